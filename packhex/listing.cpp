@@ -1,0 +1,76 @@
+// The line loop of packhex. Every token of a data line is converted, however
+// many separators follow the last one.
+#include "listing.h"
+
+#include "block_output.h"
+#include "exit_status.h"
+
+#include <cstdint>
+
+namespace {
+
+int hex_digit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool is_comment_mark(int c) { return c == ';' || c == '#'; }
+
+// Converts the tokens of one line; false on the first invalid one.
+bool convert_line(Run &run) {
+  Scanner &s = run.scanner;
+  skip_separators(s);
+  if (is_comment_mark(s.current)) return true;
+  if (s.current == '/') skip_token(s); // the label token
+  for (;;) {
+    skip_separators(s);
+    if (past_end(s)) return true;
+    take_token(s);
+    int value = token_value(s.token);
+    if (value == kInvalidToken) return false;
+    append_byte(run, static_cast<unsigned char>(value));
+  }
+}
+
+int invalid_input(Run &run, std::uint64_t line_number) {
+  print_item(run.console, "Неверный ввод в строке -");
+  print_number(run.console, static_cast<long long>(line_number));
+  end_line(run.console);
+  finish(run);
+  return kExitInvalidInput;
+}
+
+} // namespace
+
+int token_value(std::string_view token) {
+  if (token.empty()) return kInvalidToken;
+  int value = 0;
+  for (char ch : token) {
+    int digit = hex_digit(static_cast<unsigned char>(ch));
+    if (digit < 0) return kInvalidToken;
+    value = value * 16 + digit;
+    if (value > 255) return kInvalidToken;
+  }
+  return value;
+}
+
+int pack_listing(Run &run, const std::string &input_name,
+                 const std::string &output_name) {
+  using P = FailurePosition;
+  open_for_line_reading(run.input, input_name, P::pack_open_input);
+  open_output(run, output_name);
+  // An empty listing is a listing of no lines.
+  if (end_of_input(run.input, P::pack_end_test)) {
+    line_end_step(run, true);
+    return kExitSuccess;
+  }
+  for (std::uint64_t line_number = 1;; ++line_number) {
+    read_line(run.input, run.line, P::pack_read_line);
+    bool last = end_of_input(run.input, P::pack_end_test);
+    start_scan(run.scanner, run.line);
+    if (!convert_line(run)) return invalid_input(run, line_number);
+    if (line_end_step(run, last)) return kExitSuccess;
+  }
+}

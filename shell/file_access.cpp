@@ -1,0 +1,258 @@
+// File access over POSIX calls. Writes are write-through: one write(2)
+// request per write text or line end, with no buffering in user space.
+#include "file_access.h"
+
+#include "error_report.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(int err, const OpenFile &f, FailurePosition where) {
+  raise_error(static_cast<ErrorCode>(error_code_for(err, f.name)), where);
+}
+
+[[noreturn]] void fail_code(ErrorCode code, FailurePosition where) {
+  raise_error(code, where);
+}
+
+void require_mode(const OpenFile &f, OpenMode mode, FailurePosition where) {
+  if (f.mode == OpenMode::closed) fail_code(ErrorCode::file_not_open, where);
+  if (f.mode != mode) fail_code(ErrorCode::wrong_way_of_opening, where);
+}
+
+// The folder part of a name: "." for a bare name, "/" for "/x".
+std::string folder_of(const std::string &name) {
+  auto slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+bool folder_exists(const std::string &name) {
+  struct stat st {};
+  return stat(folder_of(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens without blocking on a FIFO or a device, then makes the file
+// descriptor blocking again for the reads and writes that follow.
+void open_named(OpenFile &f, const std::string &name, int flags,
+                FailurePosition where) {
+  if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
+  f.name = name;
+  int fd;
+  do {
+    fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail(errno, f, where);
+  f.fd = fd;
+  int fl = fcntl(fd, F_GETFL);
+  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+    int err = errno;
+    close_quietly(f);
+    fail(err, f, where);
+  }
+}
+
+struct stat stat_of(OpenFile &f, FailurePosition where) {
+  struct stat st {};
+  if (fstat(f.fd, &st) != 0) fail(errno, f, where);
+  return st;
+}
+
+void refill_block(OpenFile &f, FailurePosition where) {
+  ssize_t n;
+  do {
+    n = read(f.fd, f.block.data(), kLineBlockSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) fail(errno, f, where);
+  f.block_length = static_cast<std::size_t>(n);
+  f.block_position = 0;
+  if (n == 0) f.data_ended = true;
+}
+
+// The next byte of the data without taking it, or -1 when none is left.
+int peek_byte(OpenFile &f, FailurePosition where) {
+  if (f.data_ended) return -1;
+  if (f.block_position == f.block_length) {
+    refill_block(f, where);
+    if (f.data_ended) return -1;
+  }
+  unsigned char b = f.block[f.block_position];
+  if (b == kEndMark) {
+    f.data_ended = true;
+    return -1;
+  }
+  return b;
+}
+
+// Appends the bytes up to the next CR, LF or end mark in the current block.
+void take_plain_bytes(OpenFile &f, std::string &line) {
+  std::size_t start = f.block_position;
+  std::size_t end = start;
+  while (end < f.block_length) {
+    unsigned char b = f.block[end];
+    if (b == '\r' || b == '\n' || b == kEndMark) break;
+    ++end;
+  }
+  line.append(reinterpret_cast<const char *>(f.block.data()) + start,
+              end - start);
+  f.block_position = end;
+}
+
+void write_all(OpenFile &f, std::string_view bytes, FailurePosition where) {
+  while (!bytes.empty()) {
+    ssize_t n = write(f.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno, f, where);
+    if (n == 0) fail(ENOSPC, f, where);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+} // namespace
+
+OpenFile::~OpenFile() { close_quietly(*this); }
+
+int error_code_for(int err, const std::string &name) {
+  switch (err) {
+  case ENOENT:
+    return static_cast<int>(folder_exists(name) ? ErrorCode::file_not_found
+                                                : ErrorCode::path_not_found);
+  case ENOTDIR:
+    return static_cast<int>(ErrorCode::path_not_found);
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+  case ETXTBSY:
+    return static_cast<int>(ErrorCode::access_refused);
+  case EMFILE:
+  case ENFILE:
+    return static_cast<int>(ErrorCode::too_many_open_files);
+  case EROFS:
+    return static_cast<int>(ErrorCode::write_protected);
+  case ENOSPC:
+  case EDQUOT:
+  case EFBIG:
+    return static_cast<int>(ErrorCode::disk_full);
+  case EIO:
+    return static_cast<int>(ErrorCode::device_fault);
+  case ENXIO:
+  case ENODEV:
+  case ENOMEDIUM:
+    return static_cast<int>(ErrorCode::drive_not_ready);
+  default:
+    return static_cast<int>(ErrorCode::other_refusal);
+  }
+}
+
+void open_for_record_reading(OpenFile &f, const std::string &name,
+                             FailurePosition where) {
+  open_named(f, name, O_RDONLY, where);
+  // A pipe or device has no length to count records by.
+  if (!S_ISREG(stat_of(f, where).st_mode)) {
+    close_quietly(f);
+    fail_code(ErrorCode::access_refused, where);
+  }
+  f.mode = OpenMode::record_reading;
+}
+
+void open_for_line_reading(OpenFile &f, const std::string &name,
+                           FailurePosition where) {
+  open_named(f, name, O_RDONLY, where);
+  f.mode = OpenMode::line_reading;
+  refill_block(f, where);
+}
+
+void open_for_writing(OpenFile &f, const std::string &name,
+                      const OpenFile &input, FailurePosition where) {
+  if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
+  // Cutting the file that is being read would destroy the input.
+  struct stat out {}, in {};
+  if (input.fd >= 0 && stat(name.c_str(), &out) == 0 && S_ISREG(out.st_mode) &&
+      fstat(input.fd, &in) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino)
+    fail_code(ErrorCode::access_refused, where);
+  open_named(f, name, O_WRONLY | O_CREAT | O_TRUNC, where);
+  f.mode = OpenMode::writing;
+}
+
+void read_record(OpenFile &f, std::int64_t r, FailurePosition where) {
+  require_mode(f, OpenMode::record_reading, where);
+  if (r < 1 || r > (INT64_MAX / static_cast<std::int64_t>(kRecordLength)))
+    fail_code(ErrorCode::bad_record_number, where);
+  off_t offset = static_cast<off_t>((r - 1) * kRecordLength);
+  ssize_t n;
+  do {
+    n = pread(f.fd, f.record.data(), kRecordLength, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) fail(errno, f, where);
+  std::memset(f.record.data() + n, 0, kRecordLength - static_cast<size_t>(n));
+}
+
+std::uint64_t file_length(OpenFile &f, FailurePosition where) {
+  require_mode(f, OpenMode::record_reading, where);
+  return static_cast<std::uint64_t>(stat_of(f, where).st_size);
+}
+
+void read_line(OpenFile &f, std::string &line, FailurePosition where) {
+  require_mode(f, OpenMode::line_reading, where);
+  line.clear();
+  try {
+    for (;;) {
+      int b = peek_byte(f, where);
+      if (b < 0) {
+        if (line.empty()) fail_code(ErrorCode::no_line_left, where);
+        return;
+      }
+      if (b == '\n') {
+        ++f.block_position;
+        return;
+      }
+      if (b == '\r') {
+        ++f.block_position;
+        while (peek_byte(f, where) == '\n')
+          ++f.block_position;
+        return;
+      }
+      take_plain_bytes(f, line);
+    }
+  } catch (const std::bad_alloc &) {
+    fail_code(ErrorCode::no_memory, where);
+  }
+}
+
+bool end_of_input(OpenFile &f, FailurePosition where) {
+  require_mode(f, OpenMode::line_reading, where);
+  return peek_byte(f, where) < 0;
+}
+
+void write_text(OpenFile &f, std::string_view text, FailurePosition where) {
+  require_mode(f, OpenMode::writing, where);
+  write_all(f, text, where);
+}
+
+void write_line_end(OpenFile &f, FailurePosition where) {
+  require_mode(f, OpenMode::writing, where);
+  write_all(f, "\r\n", where);
+}
+
+void close_file(OpenFile &f, FailurePosition where) {
+  if (f.fd < 0) return;
+  int fd = f.fd;
+  f.fd = -1;
+  f.mode = OpenMode::closed;
+  // close(2) may report a write the file system could not complete.
+  if (close(fd) != 0 && errno != EINTR) fail(errno, f, where);
+}
+
+void close_quietly(OpenFile &f) {
+  if (f.fd >= 0) close(f.fd);
+  f.fd = -1;
+  f.mode = OpenMode::closed;
+}

@@ -1,0 +1,220 @@
+// File access: line reading at CR and LF line ends, record reading with zero
+// fill, the errno table, and the refusals that protect the user's files.
+#include "error_report.h"
+#include "file_access.h"
+#include "test_support.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kHere = FailurePosition::pack_read_line;
+
+// The error code a call raises, or 0 when it raises none.
+template <typename F> int code_of(F &&f) {
+  try {
+    f();
+  } catch (const Stop &stop) {
+    EXPECT_EQ(stop.kind, StopKind::error_report);
+    return static_cast<int>(stop.code);
+  }
+  return 0;
+}
+
+struct Line {
+  std::string text;
+  bool end_after; // the end-of-input test right after this line
+};
+
+struct ReadLineCase {
+  const char *name;
+  std::string bytes;
+  std::vector<Line> lines;
+};
+
+const std::vector<ReadLineCase> kReadLineCases = {
+    {"CR LF after each line", "A\r\nB\r\n", {{"A", false}, {"B", true}}},
+    {"no line end after the last", "A\r\nB", {{"A", false}, {"B", true}}},
+    {"an empty line last", "A\r\nB\r\n\r\n",
+     {{"A", false}, {"B", false}, {"", true}}},
+    {"every LF after a CR belongs to its line end", "A\r\n\nB\r",
+     {{"A", false}, {"B", true}}},
+    {"LF line ends", "A\nB\n", {{"A", false}, {"B", true}}},
+    {"two LFs give an empty line", "A\n\nB",
+     {{"A", false}, {"", false}, {"B", true}}},
+    {"LF then CR give an empty line", "A\n\rB\r\n",
+     {{"A", false}, {"", false}, {"B", true}}},
+    {"a bare CR", "A\r", {{"A", true}}},
+    {"the end mark ends the data", "A\r\n\x1a" "B\r\n", {{"A", true}}},
+    {"300 characters in one line", std::string(300, 'x') + "\r\n",
+     {{std::string(300, 'x'), true}}},
+    {"a line end split across two blocks",
+     std::string(127, 'x') + "\r\nB",
+     {{std::string(127, 'x'), false}, {"B", true}}},
+    {"an end mark at the start of the second block",
+     std::string(128, 'y') + "\x1a" "Z",
+     {{std::string(128, 'y'), true}}},
+    {"bytes 00 and FF stay in the line", std::string("\0\xff", 2),
+     {{std::string("\0\xff", 2), true}}},
+};
+
+TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
+  for (const ReadLineCase &c : kReadLineCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "in", c.bytes);
+    OpenFile f;
+    open_for_line_reading(f, dir / "in", kHere);
+    std::string line;
+    for (const Line &expected : c.lines) {
+      read_line(f, line, kHere);
+      EXPECT_EQ(line, expected.text);
+      EXPECT_EQ(end_of_input(f, kHere), expected.end_after);
+    }
+    EXPECT_EQ(code_of([&] { read_line(f, line, kHere); }), 62);
+    EXPECT_EQ(code_of([&] { read_line(f, line, kHere); }), 62);
+  }
+}
+
+TEST(ReadLine, NoLineInAnEmptyFileOrBeforeAnEndMark) {
+  for (std::string bytes : {std::string(), std::string("\x1a" "A\r\n")}) {
+    TempDir dir;
+    write_file(dir / "in", bytes);
+    OpenFile f;
+    open_for_line_reading(f, dir / "in", kHere);
+    EXPECT_TRUE(end_of_input(f, kHere));
+    std::string line;
+    EXPECT_EQ(code_of([&] { read_line(f, line, kHere); }), 62);
+  }
+}
+
+TEST(ReadRecord, ZeroFillsPastTheEnd) {
+  TempDir dir;
+  std::string bytes = random_bytes(20, 1);
+  write_file(dir / "in", bytes);
+  OpenFile f;
+  open_for_record_reading(f, dir / "in", kHere);
+  EXPECT_EQ(file_length(f, kHere), 20u);
+  auto record_text = [&] {
+    return std::string(f.record.begin(), f.record.end());
+  };
+  read_record(f, 1, kHere);
+  EXPECT_EQ(record_text(), bytes.substr(0, 16));
+  read_record(f, 2, kHere);
+  EXPECT_EQ(record_text(), bytes.substr(16) + std::string(12, '\0'));
+  read_record(f, 3, kHere);
+  EXPECT_EQ(record_text(), std::string(16, '\0'));
+  EXPECT_EQ(code_of([&] { read_record(f, 0, kHere); }), 63);
+}
+
+TEST(OpenFile, RefusalsAndTheirCodes) {
+  TempDir dir;
+  write_file(dir / "file", "x");
+  mkdir((dir / "folder").c_str(), 0755);
+  mkfifo((dir / "fifo").c_str(), 0644);
+  OpenFile none;
+  struct Case {
+    const char *name;
+    std::function<void(OpenFile &)> open;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"empty name, record reading",
+       [&](OpenFile &f) { open_for_record_reading(f, "", kHere); }, 64},
+      {"empty name, line reading",
+       [&](OpenFile &f) { open_for_line_reading(f, "", kHere); }, 64},
+      {"empty name, writing",
+       [&](OpenFile &f) { open_for_writing(f, "", none, kHere); }, 64},
+      {"missing file",
+       [&](OpenFile &f) { open_for_record_reading(f, dir / "nope", kHere); },
+       53},
+      {"missing folder",
+       [&](OpenFile &f) { open_for_line_reading(f, dir / "no/x", kHere); },
+       76},
+      {"a file used as a folder",
+       [&](OpenFile &f) { open_for_line_reading(f, dir / "file/x", kHere); },
+       76},
+      {"a folder for record reading",
+       [&](OpenFile &f) { open_for_record_reading(f, dir / "folder", kHere); },
+       75},
+      {"a FIFO for record reading",
+       [&](OpenFile &f) { open_for_record_reading(f, dir / "fifo", kHere); },
+       75},
+      {"a folder for writing",
+       [&](OpenFile &f) { open_for_writing(f, dir / "folder", none, kHere); },
+       75},
+      {"a FIFO with no reader for writing",
+       [&](OpenFile &f) { open_for_writing(f, dir / "fifo", none, kHere); },
+       71},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFile f;
+    EXPECT_EQ(code_of([&] { c.open(f); }), c.code);
+    EXPECT_EQ(f.mode, OpenMode::closed);
+  }
+  EXPECT_FALSE(file_exists(dir / "nope"));
+}
+
+TEST(OpenFile, WritingRefusesTheOpenInputByAnyName) {
+  TempDir dir;
+  write_file(dir / "in", "keep");
+  link((dir / "in").c_str(), (dir / "hard").c_str());
+  symlink((dir / "in").c_str(), (dir / "soft").c_str());
+  OpenFile input;
+  open_for_line_reading(input, dir / "in", kHere);
+  for (std::string name : {"in", "hard", "soft", "./in"}) {
+    SCOPED_TRACE(name);
+    OpenFile out;
+    EXPECT_EQ(code_of([&] { open_for_writing(out, dir / name, input, kHere); }),
+              75);
+  }
+  EXPECT_EQ(read_file(dir / "in"), "keep");
+}
+
+TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
+  TempDir dir;
+  OpenFile none, f;
+  open_for_writing(f, dir / "out", none, kHere);
+  std::string bytes("\0\r\n\x1a\xff", 5);
+  write_text(f, bytes, kHere);
+  EXPECT_EQ(read_file(dir / "out"), bytes); // nothing held back
+  write_line_end(f, kHere);
+  close_file(f, kHere);
+  EXPECT_EQ(read_file(dir / "out"), bytes + "\r\n");
+}
+
+TEST(OpenFile, WrongWayOfOpeningAndClosedFiles) {
+  TempDir dir;
+  write_file(dir / "in", "A\r\n");
+  OpenFile none, in, closed;
+  open_for_line_reading(in, dir / "in", kHere);
+  EXPECT_EQ(code_of([&] { write_text(in, "x", kHere); }), 54);
+  EXPECT_EQ(code_of([&] { write_text(closed, "x", kHere); }), 52);
+  std::string line;
+  EXPECT_EQ(code_of([&] { read_line(closed, line, kHere); }), 52);
+  close_file(in, kHere);
+  close_file(in, kHere); // closing twice does nothing
+  EXPECT_EQ(in.mode, OpenMode::closed);
+}
+
+TEST(ErrorCodeFor, SortsErrnoIntoTheTable) {
+  TempDir dir;
+  const std::string here = dir / "x", gone = dir / "no/x";
+  const std::vector<std::pair<int, int>> cases = {
+      {EACCES, 75}, {EPERM, 75},   {EISDIR, 75},  {ETXTBSY, 75},
+      {EMFILE, 67}, {ENFILE, 67},  {EROFS, 70},   {ENOSPC, 61},
+      {EDQUOT, 61}, {EFBIG, 61},   {EIO, 72},     {ENXIO, 71},
+      {ENODEV, 71}, {ENOMEDIUM, 71}, {ENOTDIR, 76}, {EINVAL, 51},
+      {ELOOP, 51},
+  };
+  for (auto [err, code] : cases) EXPECT_EQ(error_code_for(err, here), code) << err;
+  EXPECT_EQ(error_code_for(ENOENT, here), 53);
+  EXPECT_EQ(error_code_for(ENOENT, gone), 76);
+  EXPECT_EQ(error_code_for(ENOENT, "bare-name-in-this-folder"), 53);
+}
+
+} // namespace

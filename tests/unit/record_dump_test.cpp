@@ -1,0 +1,39 @@
+// The record count covers every byte; dump lines are upper-case with a
+// leading zero and a blank after each byte.
+#include "error_report.h"
+#include "record_dump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecordCount, RoundsUpAndStopsPastThe16BitLimit) {
+  const std::vector<std::pair<std::uint64_t, std::int64_t>> cases = {
+      {0, 0},  {1, 1},  {8, 1},  {15, 1},        {16, 1},
+      {17, 2}, {24, 2}, {40, 3}, {524272, 32767},
+  };
+  for (auto [length, count] : cases)
+    EXPECT_EQ(record_count(length), count) << length;
+  try {
+    record_count(524273);
+    ADD_FAILURE() << "no stop";
+  } catch (const Stop &stop) {
+    EXPECT_EQ(stop.code, ErrorCode::overflow);
+    EXPECT_EQ(stop.position, FailurePosition::dump_record_count);
+  }
+}
+
+TEST(DumpLine, TwoUpperCaseDigitsAndABlankPerByte) {
+  std::array<unsigned char, kRecordLength> record{};
+  for (std::size_t i = 0; i < record.size(); ++i)
+    record[i] = static_cast<unsigned char>(i);
+  record[12] = 0x0A;
+  record[13] = 0x80;
+  record[14] = 0xFF;
+  record[15] = 0xab;
+  std::string line;
+  format_dump_line(record, line);
+  EXPECT_EQ(line, "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
+}
+
+} // namespace
