@@ -1,2 +1,2 @@
-´	º	Í!Í Hello, world!
+´	º	Í!Í Hello from the dump!
 $
