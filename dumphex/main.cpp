@@ -13,4 +13,6 @@ const Program kDumphex{
 };
 } // namespace
 
-int main(int argc, char **argv) { return run_program(kDumphex, argc, argv); }
+int main(int argc, char **argv) {
+  return run_program(kDumphex, argc, argv);
+}

@@ -16,7 +16,9 @@ int hex_digit(unsigned char c) {
   return -1;
 }
 
-bool is_comment_mark(int c) { return c == ';' || c == '#'; }
+bool is_comment_mark(int c) {
+  return c == ';' || c == '#';
+}
 
 // Converts the tokens of one line; false on the first invalid one.
 bool convert_line(Run &run) {

@@ -13,4 +13,6 @@ const Program kPackhex{
 };
 } // namespace
 
-int main(int argc, char **argv) { return run_program(kPackhex, argc, argv); }
+int main(int argc, char **argv) {
+  return run_program(kPackhex, argc, argv);
+}

@@ -8,7 +8,9 @@
 namespace {
 volatile std::sig_atomic_t break_flag = 0;
 
-extern "C" void on_break(int) { break_flag = 1; }
+extern "C" void on_break(int) {
+  break_flag = 1;
+}
 } // namespace
 
 void install_break_handler() {
@@ -19,7 +21,9 @@ void install_break_handler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool break_pending() { return break_flag != 0; }
+bool break_pending() {
+  return break_flag != 0;
+}
 
 void discard_typed_keys() {
   if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);

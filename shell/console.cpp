@@ -19,7 +19,9 @@ void write_ignoring_errors(int fd, std::string_view bytes) {
   }
 }
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Length of the sequence a lead byte announces and the range its second byte
 // must lie in (which rules out overlong forms and surrogates); 0 for no lead.
@@ -87,14 +89,16 @@ void print_item(Console &c, std::string_view text) {
 }
 
 std::string number_text(long long n) {
-  unsigned long long magnitude =
-      n < 0 ? 0ULL - static_cast<unsigned long long>(n)
-            : static_cast<unsigned long long>(n);
+  unsigned long long magnitude = n < 0
+                                     ? 0ULL - static_cast<unsigned long long>(n)
+                                     : static_cast<unsigned long long>(n);
   std::string digits = std::to_string(magnitude);
   return (n < 0 ? "-" : " ") + digits + " ";
 }
 
-void print_number(Console &c, long long n) { print_item(c, number_text(n)); }
+void print_number(Console &c, long long n) {
+  print_item(c, number_text(n));
+}
 
 void end_line(Console &c) {
   write_ignoring_errors(c.fd, "\n");

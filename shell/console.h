@@ -9,8 +9,8 @@
 constexpr int kLineWidth = 80;
 
 struct Console {
-  int fd = 1;              // standard output
-  int column = 1;          // column of the next character, 1-based
+  int fd = 1;               // standard output
+  int column = 1;           // column of the next character, 1-based
   bool takes_break = false; // packhex: a pending break stops the next item
 };
 

@@ -39,15 +39,16 @@ bool folder_exists(const std::string &name) {
   return stat(folder_of(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens without blocking on a FIFO or a device, then makes the file
-// descriptor blocking again for the reads and writes that follow.
+// Opens the name with the given flags; O_NONBLOCK among them keeps the open
+// itself from waiting on a FIFO or a device, and is dropped again for the
+// reads and writes that follow.
 void open_named(OpenFile &f, const std::string &name, int flags,
                 FailurePosition where) {
   if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
   f.name = name;
   int fd;
   do {
-    fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(errno, f, where);
   f.fd = fd;
@@ -117,7 +118,9 @@ void write_all(OpenFile &f, std::string_view bytes, FailurePosition where) {
 
 } // namespace
 
-OpenFile::~OpenFile() { close_quietly(*this); }
+OpenFile::~OpenFile() {
+  close_quietly(*this);
+}
 
 int error_code_for(int err, const std::string &name) {
   switch (err) {
@@ -153,7 +156,7 @@ int error_code_for(int err, const std::string &name) {
 
 void open_for_record_reading(OpenFile &f, const std::string &name,
                              FailurePosition where) {
-  open_named(f, name, O_RDONLY, where);
+  open_named(f, name, O_RDONLY | O_NONBLOCK, where);
   // A pipe or device has no length to count records by.
   if (!S_ISREG(stat_of(f, where).st_mode)) {
     close_quietly(f);
@@ -164,6 +167,7 @@ void open_for_record_reading(OpenFile &f, const std::string &name,
 
 void open_for_line_reading(OpenFile &f, const std::string &name,
                            FailurePosition where) {
+  // A FIFO waits here for its writer, so a listing can be fed through one.
   open_named(f, name, O_RDONLY, where);
   f.mode = OpenMode::line_reading;
   refill_block(f, where);
@@ -173,12 +177,14 @@ void open_for_writing(OpenFile &f, const std::string &name,
                       const OpenFile &input, FailurePosition where) {
   if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
   // Cutting the file that is being read would destroy the input.
-  struct stat out {}, in {};
+  struct stat out {
+  }, in{};
   if (input.fd >= 0 && stat(name.c_str(), &out) == 0 && S_ISREG(out.st_mode) &&
       fstat(input.fd, &in) == 0 && in.st_dev == out.st_dev &&
       in.st_ino == out.st_ino)
     fail_code(ErrorCode::access_refused, where);
-  open_named(f, name, O_WRONLY | O_CREAT | O_TRUNC, where);
+  // A FIFO with no reader is refused (ENXIO) rather than waited on.
+  open_named(f, name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, where);
   f.mode = OpenMode::writing;
 }
 

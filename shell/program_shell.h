@@ -26,7 +26,7 @@ using Conversion = int (*)(Run &run, const std::string &input_name,
 
 struct Program {
   std::string_view description1, description2; // the two description lines
-  std::string_view usage1, usage3; // the usage lines that differ
+  std::string_view usage1, usage3;             // the usage lines that differ
   Conversion convert;
   bool takes_break; // packhex handles SIGINT itself
 };

@@ -56,8 +56,27 @@ bool file_exists(const std::string &path) {
 std::string random_bytes(std::size_t n, unsigned seed) {
   std::mt19937 gen(seed);
   std::string s(n, '\0');
-  for (char &c : s) c = static_cast<char>(gen() & 0xFF);
+  for (char &c : s)
+    c = static_cast<char>(gen() & 0xFF);
   return s;
+}
+
+RunOptions in_folder(const std::string &cwd) {
+  RunOptions options;
+  options.cwd = cwd;
+  return options;
+}
+
+RunOptions as_nobody(bool drop) {
+  RunOptions options;
+  options.as_nobody = drop;
+  return options;
+}
+
+RunOptions with_hook(std::function<void()> in_child) {
+  RunOptions options;
+  options.in_child = std::move(in_child);
+  return options;
 }
 
 bool nobody_ids(uid_t &uid, gid_t &gid) {
@@ -83,8 +102,8 @@ Child start_executable(const std::string &exe,
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    std::string in = options.stdin_path.empty() ? "/dev/null"
-                                                : options.stdin_path;
+    std::string in =
+        options.stdin_path.empty() ? "/dev/null" : options.stdin_path;
     int fd = open(in.c_str(), O_RDONLY);
     if (fd >= 0) {
       dup2(fd, STDIN_FILENO);
@@ -97,7 +116,8 @@ Child start_executable(const std::string &exe,
     if (options.in_child) options.in_child();
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(exe.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     execv(exe.c_str(), argv.data());
     _exit(127);

@@ -32,12 +32,17 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string cwd;         // empty: the current folder
-  std::string stdin_path;  // empty: /dev/null
-  bool as_nobody = false;  // drop root, so that permission bits apply
+  std::string cwd;        // empty: the current folder
+  std::string stdin_path; // empty: /dev/null
+  bool as_nobody = false; // drop root, so that permission bits apply
   // Runs in the child right before exec (for rlimits and the like).
   std::function<void()> in_child;
 };
+
+// Options for a run in the given folder, as nobody, or with a hook.
+RunOptions in_folder(const std::string &cwd);
+RunOptions as_nobody(bool drop = true);
+RunOptions with_hook(std::function<void()> in_child);
 
 RunResult run_executable(const std::string &exe,
                          const std::vector<std::string> &args,

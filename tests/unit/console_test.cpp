@@ -31,7 +31,8 @@ std::string capture(const std::function<void(Console &)> &fn,
 
 std::string cyrillic(int count) {
   std::string s;
-  for (int i = 0; i < count; ++i) s += "ж";
+  for (int i = 0; i < count; ++i)
+    s += "ж";
   return s;
 }
 
@@ -46,8 +47,8 @@ struct WrapCase {
 TEST(Console, WrapRule) {
   const std::string x20(20, 'x'), x11(11, 'x'), x100(100, 'x');
   const std::vector<WrapCase> cases = {
-      {"20 characters at column 70 start on the next line", 70, x20,
-       "\n" + x20, 21},
+      {"20 characters at column 70 start on the next line", 70, x20, "\n" + x20,
+       21},
       {"11 characters at column 70 end in column 80", 70, x11, x11 + "\n", 1},
       {"100 characters at column 50 start there", 50, x100,
        x100.substr(0, 31) + "\n" + x100.substr(31), 70},
@@ -57,8 +58,7 @@ TEST(Console, WrapRule) {
        cyrillic(11) + "\n", 1},
       {"20 Cyrillic letters at column 70 wrap", 70, cyrillic(20),
        "\n" + cyrillic(20), 21},
-      {"a byte outside UTF-8 counts as one", 79, "\xff\xfe",
-       "\xff\xfe\n", 1},
+      {"a byte outside UTF-8 counts as one", 79, "\xff\xfe", "\xff\xfe\n", 1},
       {"a cut sequence counts byte by byte", 78, "\xd0\xe2\x82",
        "\xd0\xe2\x82\n", 1},
       {"an empty item prints nothing", 80, "", "", 80},
@@ -97,16 +97,17 @@ TEST(Console, ClearScreenWritesNothingIntoAPipe) {
 
 TEST(Console, NumberTextHasSignPlaceAndTrailingBlank) {
   const std::vector<std::pair<long long, std::string>> cases = {
-      {0, " 0 "},           {25, " 25 "},         {32767, " 32767 "},
-      {-1, "-1 "},          {-5, "-5 "},          {-32768, "-32768 "},
-      {40000, " 40000 "},   {LLONG_MIN, "-9223372036854775808 "},
+      {0, " 0 "},         {25, " 25 "},
+      {32767, " 32767 "}, {-1, "-1 "},
+      {-5, "-5 "},        {-32768, "-32768 "},
+      {40000, " 40000 "}, {LLONG_MIN, "-9223372036854775808 "},
   };
-  for (const auto &[n, text] : cases) EXPECT_EQ(number_text(n), text) << n;
+  for (const auto &[n, text] : cases)
+    EXPECT_EQ(number_text(n), text) << n;
 }
 
 TEST(Console, NumberWrapsAsOneItem) {
-  EXPECT_EQ(capture([](Console &c) { print_number(c, 123); }, 78),
-            "\n 123 ");
+  EXPECT_EQ(capture([](Console &c) { print_number(c, 123); }, 78), "\n 123 ");
 }
 
 TEST(ErrorReport, ExactBytes) {

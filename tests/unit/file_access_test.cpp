@@ -38,26 +38,36 @@ struct ReadLineCase {
 const std::vector<ReadLineCase> kReadLineCases = {
     {"CR LF after each line", "A\r\nB\r\n", {{"A", false}, {"B", true}}},
     {"no line end after the last", "A\r\nB", {{"A", false}, {"B", true}}},
-    {"an empty line last", "A\r\nB\r\n\r\n",
+    {"an empty line last",
+     "A\r\nB\r\n\r\n",
      {{"A", false}, {"B", false}, {"", true}}},
-    {"every LF after a CR belongs to its line end", "A\r\n\nB\r",
+    {"every LF after a CR belongs to its line end",
+     "A\r\n\nB\r",
      {{"A", false}, {"B", true}}},
     {"LF line ends", "A\nB\n", {{"A", false}, {"B", true}}},
-    {"two LFs give an empty line", "A\n\nB",
+    {"two LFs give an empty line",
+     "A\n\nB",
      {{"A", false}, {"", false}, {"B", true}}},
-    {"LF then CR give an empty line", "A\n\rB\r\n",
+    {"LF then CR give an empty line",
+     "A\n\rB\r\n",
      {{"A", false}, {"", false}, {"B", true}}},
     {"a bare CR", "A\r", {{"A", true}}},
-    {"the end mark ends the data", "A\r\n\x1a" "B\r\n", {{"A", true}}},
-    {"300 characters in one line", std::string(300, 'x') + "\r\n",
+    {"the end mark ends the data",
+     "A\r\n\x1a"
+     "B\r\n",
+     {{"A", true}}},
+    {"300 characters in one line",
+     std::string(300, 'x') + "\r\n",
      {{std::string(300, 'x'), true}}},
     {"a line end split across two blocks",
      std::string(127, 'x') + "\r\nB",
      {{std::string(127, 'x'), false}, {"B", true}}},
     {"an end mark at the start of the second block",
-     std::string(128, 'y') + "\x1a" "Z",
+     std::string(128, 'y') + "\x1a"
+                             "Z",
      {{std::string(128, 'y'), true}}},
-    {"bytes 00 and FF stay in the line", std::string("\0\xff", 2),
+    {"bytes 00 and FF stay in the line",
+     std::string("\0\xff", 2),
      {{std::string("\0\xff", 2), true}}},
 };
 
@@ -80,7 +90,8 @@ TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
 }
 
 TEST(ReadLine, NoLineInAnEmptyFileOrBeforeAnEndMark) {
-  for (std::string bytes : {std::string(), std::string("\x1a" "A\r\n")}) {
+  for (std::string bytes : {std::string(), std::string("\x1a"
+                                                       "A\r\n")}) {
     TempDir dir;
     write_file(dir / "in", bytes);
     OpenFile f;
@@ -132,8 +143,7 @@ TEST(OpenFile, RefusalsAndTheirCodes) {
        [&](OpenFile &f) { open_for_record_reading(f, dir / "nope", kHere); },
        53},
       {"missing folder",
-       [&](OpenFile &f) { open_for_line_reading(f, dir / "no/x", kHere); },
-       76},
+       [&](OpenFile &f) { open_for_line_reading(f, dir / "no/x", kHere); }, 76},
       {"a file used as a folder",
        [&](OpenFile &f) { open_for_line_reading(f, dir / "file/x", kHere); },
        76},
@@ -205,13 +215,13 @@ TEST(ErrorCodeFor, SortsErrnoIntoTheTable) {
   TempDir dir;
   const std::string here = dir / "x", gone = dir / "no/x";
   const std::vector<std::pair<int, int>> cases = {
-      {EACCES, 75}, {EPERM, 75},   {EISDIR, 75},  {ETXTBSY, 75},
-      {EMFILE, 67}, {ENFILE, 67},  {EROFS, 70},   {ENOSPC, 61},
-      {EDQUOT, 61}, {EFBIG, 61},   {EIO, 72},     {ENXIO, 71},
-      {ENODEV, 71}, {ENOMEDIUM, 71}, {ENOTDIR, 76}, {EINVAL, 51},
-      {ELOOP, 51},
+      {EACCES, 75}, {EPERM, 75}, {EISDIR, 75}, {ETXTBSY, 75},   {EMFILE, 67},
+      {ENFILE, 67}, {EROFS, 70}, {ENOSPC, 61}, {EDQUOT, 61},    {EFBIG, 61},
+      {EIO, 72},    {ENXIO, 71}, {ENODEV, 71}, {ENOMEDIUM, 71}, {ENOTDIR, 76},
+      {EINVAL, 51}, {ELOOP, 51},
   };
-  for (auto [err, code] : cases) EXPECT_EQ(error_code_for(err, here), code) << err;
+  for (auto [err, code] : cases)
+    EXPECT_EQ(error_code_for(err, here), code) << err;
   EXPECT_EQ(error_code_for(ENOENT, here), 53);
   EXPECT_EQ(error_code_for(ENOENT, gone), 76);
   EXPECT_EQ(error_code_for(ENOENT, "bare-name-in-this-folder"), 53);

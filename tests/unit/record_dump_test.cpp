@@ -9,7 +9,7 @@ namespace {
 
 TEST(RecordCount, RoundsUpAndStopsPastThe16BitLimit) {
   const std::vector<std::pair<std::uint64_t, std::int64_t>> cases = {
-      {0, 0},  {1, 1},  {8, 1},  {15, 1},        {16, 1},
+      {0, 0},  {1, 1},  {8, 1},  {15, 1},         {16, 1},
       {17, 2}, {24, 2}, {40, 3}, {524272, 32767},
   };
   for (auto [length, count] : cases)

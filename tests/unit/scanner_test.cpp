@@ -26,9 +26,15 @@ struct Case {
 
 void apply(Scanner &s, Op op) {
   switch (op) {
-  case Op::take: take_token(s); break;
-  case Op::skip_seps: skip_separators(s); break;
-  case Op::skip_tok: skip_token(s); break;
+  case Op::take:
+    take_token(s);
+    break;
+  case Op::skip_seps:
+    skip_separators(s);
+    break;
+  case Op::skip_tok:
+    skip_token(s);
+    break;
   }
 }
 
@@ -55,28 +61,44 @@ const std::vector<Case> kCases = {
       {Op::take, "", 5, ' '}}},
     {"leading blank: take right away is empty",
      " A",
-     {{Op::take, "", 1, ' '}, {Op::skip_seps, "", 2, 'A'},
+     {{Op::take, "", 1, ' '},
+      {Op::skip_seps, "", 2, 'A'},
       {Op::take, "A", 3, 'A'}}},
     {"leading tab", "\tA", {{Op::take, "", 1, '\t'}}},
     {"leading !", "!A", {{Op::take, "", 1, '!'}}},
-    {"! separates", "A!B",
-     {{Op::take, "A", 2, '!'}, {Op::skip_seps, "A", 3, 'B'},
+    {"! separates",
+     "A!B",
+     {{Op::take, "A", 2, '!'},
+      {Op::skip_seps, "A", 3, 'B'},
       {Op::take, "B", 4, 'B'}}},
     {"# is a token character", "#1", {{Op::take, "#1", 3, '1'}}},
-    {"double quotes are separators", "\"a b\"",
-     {{Op::skip_seps, "", 2, 'a'}, {Op::take, "a", 3, ' '},
-      {Op::skip_seps, "a", 4, 'b'}, {Op::take, "b", 5, '"'}}},
-    {"bytes 128 to 255 are token characters", "\xd0\xb0\xff",
+    {"double quotes are separators",
+     "\"a b\"",
+     {{Op::skip_seps, "", 2, 'a'},
+      {Op::take, "a", 3, ' '},
+      {Op::skip_seps, "a", 4, 'b'},
+      {Op::take, "b", 5, '"'}}},
+    {"bytes 128 to 255 are token characters",
+     "\xd0\xb0\xff",
      {{Op::take, "\xd0\xb0\xff", 4, 0xff}}},
-    {"tab, CR and 1Ah separate", "A\tB\rC\x1a" "D",
-     {{Op::take, "A", 2, '\t'}, {Op::skip_seps, "A", 3, 'B'},
-      {Op::take, "B", 4, '\r'}, {Op::skip_seps, "B", 5, 'C'},
-      {Op::take, "C", 6, 0x1a}, {Op::skip_seps, "C", 7, 'D'}}},
-    {"skip token leaves the token as it was", "AB CD",
-     {{Op::take, "AB", 3, ' '}, {Op::skip_seps, "AB", 4, 'C'},
+    {"tab, CR and 1Ah separate",
+     "A\tB\rC\x1a"
+     "D",
+     {{Op::take, "A", 2, '\t'},
+      {Op::skip_seps, "A", 3, 'B'},
+      {Op::take, "B", 4, '\r'},
+      {Op::skip_seps, "B", 5, 'C'},
+      {Op::take, "C", 6, 0x1a},
+      {Op::skip_seps, "C", 7, 'D'}}},
+    {"skip token leaves the token as it was",
+     "AB CD",
+     {{Op::take, "AB", 3, ' '},
+      {Op::skip_seps, "AB", 4, 'C'},
       {Op::skip_tok, "AB", 6, 'D'}}},
-    {"skip separators again past the end adds one each time", "A ",
-     {{Op::take, "A", 2, ' '}, {Op::skip_seps, "A", 3, ' '},
+    {"skip separators again past the end adds one each time",
+     "A ",
+     {{Op::take, "A", 2, ' '},
+      {Op::skip_seps, "A", 3, ' '},
       {Op::skip_seps, "A", 4, ' '}}},
 };
 

@@ -1,0 +1,288 @@
+// packhex through the executable: the listings it accepts, the first invalid
+// token, block output with its marks, round trips and the break key.
+#include "exit_status.h"
+#include "screen.h"
+#include "test_support.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using P = FailurePosition;
+
+std::string dump_lines(int count, unsigned seed = 7) {
+  return reference_dump(
+      random_bytes(16 * static_cast<std::size_t>(count), seed));
+}
+
+std::string bytes_of_dump_lines(int count, unsigned seed = 7) {
+  return random_bytes(16 * static_cast<std::size_t>(count), seed);
+}
+
+RunResult pack(const TempDir &dir, const std::string &in,
+               const std::string &out, RunOptions options = {}) {
+  options.cwd = dir.path();
+  return run_executable(packhex().exe, {in, out}, options);
+}
+
+std::string sixteen_tokens() {
+  return "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ";
+}
+
+std::string many_comment_lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i)
+    s += "; line\r\n";
+  return s;
+}
+
+struct ListingCase {
+  const char *name;
+  std::string listing;
+  std::string bytes;  // the output file afterwards
+  std::string screen; // after "Трансляция"
+  int status;
+};
+
+std::string invalid(long long line) {
+  return invalid_input_message(line);
+}
+
+const std::vector<ListingCase> &listing_cases() {
+  static const std::vector<ListingCase> cases = {
+      {"a dump line", sixteen_tokens() + "\r\n",
+       std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d"
+                   "\x0e\x0f",
+                   16),
+       "T", 0},
+      {"either case and leading zeros", "ff FF 0ff 00000041\r\n",
+       "\xff\xff\xff\x41", "T", 0},
+      {"a comment, then an invalid token", "; comment\r\n4Z\r\n", "",
+       invalid(2), 1},
+      {"a label token", "/0100: 41 42\r\n", "AB", "T", 0},
+      {"32 dump lines", dump_lines(32), bytes_of_dump_lines(32), "T", 0},
+      {"33 dump lines", dump_lines(33), bytes_of_dump_lines(33), "TT", 0},
+      {"40 dump lines and a comment last", dump_lines(40) + "; end\r\n",
+       bytes_of_dump_lines(40), "TT", 0},
+      {"an invalid token on line 40", dump_lines(39) + "G1\r\n",
+       bytes_of_dump_lines(32), "T" + invalid(40), 1},
+      {"only comment lines", many_comment_lines(3), "", "T", 0},
+      {"an empty file", "", "", "T", 0},
+      {"the end mark first",
+       "\x1a"
+       "41\r\n",
+       "", "T", 0},
+      {"bytes 00 0D 0A 1A", "00 0D 0A 1A\r\n", std::string("\0\r\n\x1a", 4),
+       "T", 0},
+      {"blanks after the last token", "41 42  \r\n", "AB", "T", 0},
+      {"a tab after the last token", "41\t\r\n", "A", "T", 0},
+      {"a line of one digit", "7\r\n", "\x07", "T", 0},
+      {"one digit and a blank", "7 \r\n", "\x07", "T", 0},
+      {"a line of one letter", "Z\r\n", "", invalid(1), 1},
+      {"a label alone", "/0100:\r\n41\r\n", "A", "T", 0},
+      {"a label and blanks", "/0100:  \r\n41\r\n", "A", "T", 0},
+      {"a comment mark later on the line", "41 ;x\r\n", "", invalid(1), 1},
+      {"a slash later on the line", "41 /x\r\n", "", invalid(1), 1},
+      {"comment lines of either mark", "  ; word\r\n#41 42\r\n43\r\n", "C", "T",
+       0},
+      {"a value of 256", "41\r\n100\r\n", "", invalid(2), 1},
+      {"a value past 32767", "8000\r\n", "", invalid(1), 1},
+      {"five digits", "10000\r\n", "", invalid(1), 1},
+      {"a Cyrillic letter", "4\xd0\x90\r\n", "", invalid(1), 1},
+      {"1G", "1G\r\n", "", invalid(1), 1},
+      {"empty lines and blank lines", "\r\n \t \r\n41\r\n\r\n", "A", "T", 0},
+      {"10 dump lines and an empty last line", dump_lines(10) + "\r\n",
+       bytes_of_dump_lines(10), "T", 0},
+      {"lines of 100 one-digit tokens",
+       [] {
+         std::string s;
+         for (int l = 0; l < 10; ++l) {
+           for (int t = 0; t < 100; ++t)
+             s += "5 ";
+           s += "\r\n";
+         }
+         return s;
+       }(),
+       std::string(1000, '\x05'), "TT", 0},
+      {"line numbers past 32767", many_comment_lines(40000) + "G\r\n", "",
+       invalid(40001), 1},
+      {"a line longer than 255 characters",
+       std::string(300, ' ') + "41 " + std::string(200, '0') + "42\r\n", "AB",
+       "T", 0},
+  };
+  return cases;
+}
+
+TEST(Pack, ListingsAndWhatTheyGive) {
+  for (const ListingCase &c : listing_cases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "in", c.listing);
+    RunResult r = pack(dir, "in", "out");
+    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") + c.screen);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(read_file(dir / "out") == c.bytes);
+  }
+}
+
+TEST(Pack, FileFailuresEndInTheirReport) {
+  {
+    TempDir dir;
+    RunResult r = pack(dir, "in", "out");
+    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") +
+                            error_report(53, P::pack_open_input));
+    EXPECT_EQ(r.status, 53);
+    EXPECT_FALSE(file_exists(dir / "out")); // no output for a missing input
+  }
+  for (const char *out : {"in", "link"}) {
+    SCOPED_TRACE(out);
+    TempDir dir;
+    write_file(dir / "in", "41\r\n");
+    symlink("in", (dir / "link").c_str());
+    RunResult r = pack(dir, "in", out);
+    EXPECT_EQ(r.screen, announced(packhex(), "in", out) +
+                            error_report(75, P::pack_open_output));
+    EXPECT_EQ(r.status, 75);
+    EXPECT_EQ(read_file(dir / "in"), "41\r\n");
+  }
+  {
+    TempDir dir;
+    write_file(dir / "in", "41\r\n");
+    write_file(dir / "out", "keep");
+    chmod((dir / "out").c_str(), 0444);
+    RunResult r = pack(dir, "in", "out", as_nobody());
+    EXPECT_EQ(r.status, 75);
+    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") +
+                            error_report(75, P::pack_open_output));
+    EXPECT_EQ(read_file(dir / "out"), "keep");
+  }
+  {
+    TempDir dir;
+    write_file(dir / "in", dump_lines(3));
+    RunResult r = pack(dir, "in", "/dev/full");
+    EXPECT_EQ(r.screen, announced(packhex(), "in", "/dev/full") +
+                            error_report(61, P::pack_write_block));
+    EXPECT_EQ(r.status, 61);
+  }
+}
+
+TEST(Pack, RoundTripGivesTheInputPaddedTo16) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 100; ++n)
+    lengths.push_back(n);
+  for (std::size_t n : {4095u, 100000u, 524272u})
+    lengths.push_back(n);
+  TempDir dir;
+  for (std::size_t n : lengths) {
+    SCOPED_TRACE(n);
+    std::string bytes = random_bytes(n, static_cast<unsigned>(n) + 11);
+    write_file(dir / "bin", bytes);
+    ASSERT_EQ(
+        run_executable(dumphex().exe, {"bin", "hex"}, in_folder(dir.path()))
+            .status,
+        kExitSuccess);
+    ASSERT_EQ(pack(dir, "hex", "back").status, kExitSuccess);
+    EXPECT_TRUE(read_file(dir / "back") == padded_to_16(bytes));
+  }
+}
+
+std::string with_line_ends(const std::string &listing, const std::string &end) {
+  std::string out;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing.compare(i, 2, "\r\n") == 0) {
+      out += end;
+      ++i;
+    } else {
+      out += listing[i];
+    }
+  }
+  return out;
+}
+
+TEST(Pack, AnyLineEndGivesTheSameBytes) {
+  std::string listing = "; comment\r\n" + dump_lines(40) + "/label 41\r\n";
+  std::string expected = bytes_of_dump_lines(40) + "A";
+  for (std::string end : {"\r\n", "\n", "\r", "\r\n\n"}) {
+    TempDir dir;
+    write_file(dir / "in", with_line_ends(listing, end));
+    RunResult r = pack(dir, "in", "out");
+    EXPECT_EQ(r.status, kExitSuccess);
+    EXPECT_TRUE(read_file(dir / "out") == expected);
+  }
+}
+
+// Reads the child's screen until it ends with the given text.
+std::string read_until(int fd, const std::string &ending) {
+  std::string screen;
+  char buf[256];
+  while (screen.size() < ending.size() ||
+         screen.compare(screen.size() - ending.size(), ending.size(), ending) !=
+             0) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    screen.append(buf, static_cast<std::size_t>(n));
+  }
+  return screen;
+}
+
+void write_all_to(int fd, const std::string &bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Feeds packhex through a FIFO: the first 32 dump lines and one byte more,
+// so that the end-of-input test after line 32 returns and the first block
+// goes out. Then SIGINT, then the rest of the listing.
+struct BreakRun {
+  int status;
+  std::string screen_after_sigint;
+  std::string output;
+};
+
+BreakRun break_after_first_block(const std::string &listing) {
+  TempDir dir;
+  std::string fifo = dir / "in";
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Both ends in one open, so that neither side waits; not inherited.
+  int feed = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(feed, 0);
+  Child child =
+      start_executable(packhex().exe, {"in", "out"}, in_folder(dir.path()));
+  std::size_t first = 32 * 50 + 1;
+  write_all_to(feed, listing.substr(0, first));
+  std::string screen = read_until(child.stdout_fd, "Трансляция\nT");
+  EXPECT_EQ(screen, announced(packhex(), "in", "out") + "T");
+  kill(child.pid, SIGINT);
+  write_all_to(feed, listing.substr(first));
+  close(feed);
+  BreakRun run;
+  run.screen_after_sigint = read_until(child.stdout_fd, "never");
+  close(child.stdout_fd);
+  run.status = wait_for(child.pid);
+  run.output = read_file(dir / "out");
+  return run;
+}
+
+TEST(Pack, BreakKeyEndsTheRunAtTheNextMark) {
+  BreakRun run = break_after_first_block(dump_lines(64) + dump_lines(8, 2));
+  EXPECT_EQ(run.status, kExitBreak);
+  EXPECT_EQ(run.screen_after_sigint, ""); // not even the second mark
+  EXPECT_TRUE(run.output == bytes_of_dump_lines(64));
+}
+
+TEST(Pack, BreakKeyStopsTheInvalidInputMessage) {
+  BreakRun run = break_after_first_block(dump_lines(35) + "G1\r\n");
+  EXPECT_EQ(run.status, kExitBreak);
+  EXPECT_EQ(run.screen_after_sigint, "");
+  EXPECT_TRUE(run.output == bytes_of_dump_lines(32));
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// Expected screens and listings for the end-to-end tests.
+#include "screen.h"
+
+#include <cstdio>
+
+const ProgramUnderTest &dumphex() {
+  static const ProgramUnderTest p{
+      DUMPHEX_PATH, "  Программа трансляции двоичных кодов в",
+      "          текстовый формат.", "Формат: DUMPHEX filename1 filename2",
+      "        filename1 - имя исходного двоичного файла"};
+  return p;
+}
+
+const ProgramUnderTest &packhex() {
+  static const ProgramUnderTest p{
+      PACKHEX_PATH, "  Программа трансляции машинных кодов из",
+      "      текстового формата в двоичный.",
+      "Формат: PACKHEX filename1 filename2",
+      "        filename1 - имя исходного текстового файла"};
+  return p;
+}
+
+std::string banner_line() {
+  return "Проект \"hexpair\", версия " HEXPAIR_VERSION "\n";
+}
+
+std::string start_screen(const ProgramUnderTest &p) {
+  return banner_line() + p.description1 + "\n" + p.description2 + "\n\n";
+}
+
+std::string usage_screen(const ProgramUnderTest &p) {
+  return start_screen(p) + "\n" + p.usage1 + "\n" + "   где:\n" + p.usage3 +
+         "\n" + "                    с машинными кодами\n" +
+         "        filename2 - имя выходного файла в который\n" +
+         "                    осуществляется вывод\n" + "\n";
+}
+
+std::string announced(const ProgramUnderTest &p, const std::string &in,
+                      const std::string &out) {
+  return start_screen(p) + "\nФайл " + in + " транслируется в файл " + out +
+         "\n\nТрансляция\n";
+}
+
+std::string error_report(int code, FailurePosition position) {
+  return "\nError " + std::to_string(code) +
+         "  at pgm-ctr: " + std::to_string(static_cast<int>(position)) + " ";
+}
+
+std::string invalid_input_message(long long line) {
+  return "Неверный ввод в строке - " + std::to_string(line) + " \n";
+}
+
+std::string reference_dump(const std::string &bytes) {
+  std::string out;
+  std::string padded = padded_to_16(bytes);
+  for (std::size_t i = 0; i < padded.size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ",
+                  static_cast<unsigned char>(padded[i]));
+    out += hex;
+    if (i % 16 == 15) out += "\r\n";
+  }
+  return out;
+}
+
+std::string padded_to_16(const std::string &bytes) {
+  std::string padded = bytes;
+  padded.resize((bytes.size() + 15) / 16 * 16, '\0');
+  return padded;
+}
