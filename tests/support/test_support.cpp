@@ -110,6 +110,9 @@ Child start_executable(const std::string &exe,
       close(fd);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    // Opened while still root: nobody may lack search rights on the folders
+    // above the build, but may run the file itself.
+    int exe_fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
     if (options.as_nobody && getuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
       _exit(126);
@@ -119,7 +122,7 @@ Child start_executable(const std::string &exe,
     for (const std::string &a : args)
       argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    fexecve(exe_fd, argv.data(), environ);
     _exit(127);
   }
   close(fds[1]);
