@@ -3,9 +3,11 @@
 #include "listing.h"
 
 #include "block_output.h"
+#include "error_report.h"
 #include "exit_status.h"
 
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -33,6 +35,14 @@ bool convert_line(Run &run) {
     int value = token_value(s.token);
     if (value == kInvalidToken) return false;
     append_byte(run, static_cast<unsigned char>(value));
+  }
+}
+
+bool converted(Run &run) {
+  try {
+    return convert_line(run);
+  } catch (const std::bad_alloc &) {
+    raise_error(ErrorCode::no_memory, FailurePosition::pack_convert_line);
   }
 }
 
@@ -72,7 +82,7 @@ int pack_listing(Run &run, const std::string &input_name,
     read_line(run.input, run.line, P::pack_read_line);
     bool last = end_of_input(run.input, P::pack_end_test);
     start_scan(run.scanner, run.line);
-    if (!convert_line(run)) return invalid_input(run, line_number);
+    if (!converted(run)) return invalid_input(run, line_number);
     if (line_end_step(run, last)) return kExitSuccess;
   }
 }

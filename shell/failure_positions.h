@@ -3,6 +3,8 @@
 #pragma once
 
 enum class FailurePosition : int {
+  // either program: memory ran out outside the places below
+  out_of_memory = 10,
   // dumphex
   dump_open_input = 110,
   dump_file_length = 120,
@@ -18,6 +20,7 @@ enum class FailurePosition : int {
   pack_open_output = 220,
   pack_end_test = 230,
   pack_read_line = 240,
+  pack_convert_line = 245, // the token and the pending bytes of a line
   pack_write_block = 250,
   pack_close_input = 260,
   pack_close_output = 270,

@@ -137,6 +137,10 @@ int run_program(const Program &program, int argc, char **argv) {
     status = run_sequence(run, program, argc, argv);
   } catch (const Stop &stop) {
     status = status_after(run, stop);
+  } catch (const std::bad_alloc &) {
+    status =
+        status_after(run, Stop{StopKind::error_report, ErrorCode::no_memory,
+                               FailurePosition::out_of_memory});
   }
   close_all_files(run);
   return status;

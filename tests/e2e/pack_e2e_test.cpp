@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,22 @@ TEST(Pack, RoundTripGivesTheInputPaddedTo16) {
     ASSERT_EQ(pack(dir, "hex", "back").status, kExitSuccess);
     EXPECT_TRUE(read_file(dir / "back") == padded_to_16(bytes));
   }
+}
+
+TEST(Pack, ALineLargerThanMemoryEndsInError14) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "an address-space limit cannot hold the sanitizer's shadow";
+#endif
+  TempDir dir;
+  write_file(dir / "in", std::string(48 << 20, '4') + "\r\n");
+  RunResult r = pack(dir, "in", "out", with_hook([] {
+                       rlimit lim{64 << 20, 64 << 20};
+                       setrlimit(RLIMIT_AS, &lim);
+                     }));
+  EXPECT_EQ(r.screen, announced(packhex(), "in", "out") +
+                          error_report(14, P::pack_read_line));
+  EXPECT_EQ(r.status, 14);
+  EXPECT_EQ(read_file(dir / "out"), "");
 }
 
 std::string with_line_ends(const std::string &listing, const std::string &end) {
