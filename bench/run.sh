@@ -53,12 +53,22 @@ cmd[rss_small]="$bin/packhex $work/small.hex $work/out.bin"
 cmd[rss_big]="$bin/packhex $work/big.hex $work/out.bin"
 order=(dumphex dump_floor xxd_p packhex pack_floor xxd_r rss_small rss_big)
 
+# Each run starts with no output file and nothing left to write back from
+# the run before, so that no command pays for another one's output.
+measure_one() {
+  rm -f "$work/out.hex" "$work/out.bin"
+  sync
+  $measure ${cmd[$1]} >>"$work/$1.times"
+}
+
 # Warm the page cache once, then alternate: one run of every command per
-# repetition, so that a slow phase of the machine hits all of them alike.
+# repetition, starting one command further each time, so that a slow phase
+# of the machine or a neighbour in the order hits all of them alike.
 for name in "${order[@]}"; do $measure ${cmd[$name]} >/dev/null; done
+n=${#order[@]}
 for ((i = 0; i < reps; i++)); do
-  for name in "${order[@]}"; do
-    $measure ${cmd[$name]} >>"$work/$name.times"
+  for ((k = 0; k < n; k++)); do
+    measure_one "${order[(i + k) % n]}"
   done
 done
 

@@ -5,31 +5,62 @@
 #include "block_output.h"
 #include "exit_status.h"
 
+#include <array>
 #include <cstdint>
 
 namespace {
 
-int hex_digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// What each byte of a line is to the conversion: a hex digit (its value),
+// a separator, or another token character.
+constexpr signed char kOtherByte = -1;
+constexpr signed char kSeparatorByte = -2;
+constexpr std::array<signed char, 256> kByteClass = [] {
+  std::array<signed char, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = is_separator(c)        ? kSeparatorByte
+               : c >= '0' && c <= '9' ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : kOtherByte;
+  return table;
+}();
+
+signed char class_of(char c) {
+  return kByteClass[static_cast<unsigned char>(c)];
 }
 
-bool is_comment_mark(int c) { return c == ';' || c == '#'; }
+// One character of a token into its value; false once the token cannot be
+// a byte (no hex digit, or 256 or more; the value never shrinks again).
+bool add_digit(int &value, signed char byte_class) {
+  if (byte_class < 0) return false;
+  value = value * 16 + byte_class;
+  return value <= 255;
+}
 
-// Converts the tokens of one line; false on the first invalid one.
-bool convert_line(Run &run) {
-  Scanner &s = run.scanner;
-  skip_separators(s);
-  if (is_comment_mark(s.current)) return true;
-  if (s.current == '/') skip_token(s); // the label token
+bool is_comment_mark(char c) {
+  return c == ';' || c == '#';
+}
+
+// The tokens are cut right here with the scanner's separator rule rather
+// than by the scanner's steps, and each is converted as it is cut: this loop
+// runs for every byte of a listing, and one pass over the line keeps packhex
+// close to the cost of its reads. The first invalid token ends the line.
+bool convert_line(Run &run, std::string_view line) {
+  const char *p = line.data();
+  const char *const end = p + line.size();
+  while (p != end && class_of(*p) == kSeparatorByte)
+    ++p;
+  if (p == end || is_comment_mark(*p)) return true;
+  if (*p == '/') // the label token
+    while (p != end && class_of(*p) != kSeparatorByte)
+      ++p;
   for (;;) {
-    skip_separators(s);
-    if (past_end(s)) return true;
-    take_token(s);
-    int value = token_value(s.token);
-    if (value == kInvalidToken) return false;
+    while (p != end && class_of(*p) == kSeparatorByte)
+      ++p;
+    if (p == end) return true;
+    int value = 0;
+    for (; p != end && class_of(*p) != kSeparatorByte; ++p)
+      if (!add_digit(value, class_of(*p))) return false;
     append_byte(run, static_cast<unsigned char>(value));
   }
 }
@@ -47,12 +78,8 @@ int invalid_input(Run &run, std::uint64_t line_number) {
 int token_value(std::string_view token) {
   if (token.empty()) return kInvalidToken;
   int value = 0;
-  for (char ch : token) {
-    int digit = hex_digit(static_cast<unsigned char>(ch));
-    if (digit < 0) return kInvalidToken;
-    value = value * 16 + digit;
-    if (value > 255) return kInvalidToken;
-  }
+  for (char ch : token)
+    if (!add_digit(value, class_of(ch))) return kInvalidToken;
   return value;
 }
 
@@ -69,8 +96,7 @@ int pack_listing(Run &run, const std::string &input_name,
   for (std::uint64_t line_number = 1;; ++line_number) {
     read_line(run.input, run.line, P::pack_read_line);
     bool last = end_of_input(run.input, P::pack_end_test);
-    start_scan(run.scanner, run.line);
-    if (!convert_line(run)) return invalid_input(run, line_number);
+    if (!convert_line(run, run.line)) return invalid_input(run, line_number);
     if (line_end_step(run, last)) return kExitSuccess;
   }
 }

@@ -91,13 +91,30 @@ int peek_byte(OpenFile &f, FailurePosition where) {
   return b;
 }
 
+// True when one of eight bytes is below 1Bh: only then can they hold a CR,
+// an LF or the end mark. A word of text bytes never gives true.
+bool may_hold_line_end(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  return ((word - ones * (kEndMark + 1)) & ~word & highs) != 0;
+}
+
 // Appends the bytes up to the next CR, LF or end mark in the current block.
+// Eight bytes at a time while they are all text, since a listing line is
+// mostly text and this runs for every byte of it.
 void take_plain_bytes(OpenFile &f, std::string &line) {
   std::size_t start = f.block_position;
   std::size_t end = start;
+  while (end + 8 <= f.block_length) {
+    std::uint64_t word;
+    std::memcpy(&word, f.block.data() + end, 8);
+    if (may_hold_line_end(word)) break;
+    end += 8;
+  }
   while (end < f.block_length) {
     unsigned char b = f.block[end];
-    if (b == '\r' || b == '\n' || b == kEndMark) break;
+    // Text bytes are above 1Ah and pass with one comparison.
+    if (b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark)) break;
     ++end;
   }
   line.append(reinterpret_cast<const char *>(f.block.data()) + start,
@@ -117,7 +134,9 @@ void write_all(OpenFile &f, std::string_view bytes, FailurePosition where) {
 
 } // namespace
 
-OpenFile::~OpenFile() { close_quietly(*this); }
+OpenFile::~OpenFile() {
+  close_quietly(*this);
+}
 
 int error_code_for(int err, const std::string &name) {
   switch (err) {
@@ -173,7 +192,8 @@ void open_for_writing(OpenFile &f, const std::string &name,
                       const OpenFile &input, FailurePosition where) {
   if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
   // Cutting the file that is being read would destroy the input.
-  struct stat out {}, in {};
+  struct stat out {
+  }, in{};
   if (input.fd >= 0 && stat(name.c_str(), &out) == 0 && S_ISREG(out.st_mode) &&
       fstat(input.fd, &in) == 0 && in.st_dev == out.st_dev &&
       in.st_ino == out.st_ino)
