@@ -92,13 +92,30 @@ int peek_byte(OpenFile &f, FailurePosition where) {
   return b;
 }
 
+// True when one of eight bytes is below 1Bh: only then can they hold a CR,
+// an LF or the end mark. A word of text bytes never gives true.
+bool may_hold_line_end(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  return ((word - ones * (kEndMark + 1)) & ~word & highs) != 0;
+}
+
 // Appends the bytes up to the next CR, LF or end mark in the current block.
+// Eight bytes at a time while they are all text, since a listing line is
+// mostly text and this runs for every byte of it.
 void take_plain_bytes(OpenFile &f, std::string &line) {
   std::size_t start = f.block_position;
   std::size_t end = start;
+  while (end + 8 <= f.block_length) {
+    std::uint64_t word;
+    std::memcpy(&word, f.block.data() + end, 8);
+    if (may_hold_line_end(word)) break;
+    end += 8;
+  }
   while (end < f.block_length) {
     unsigned char b = f.block[end];
-    if (b == '\r' || b == '\n' || b == kEndMark) break;
+    // Text bytes are above 1Ah and pass with one comparison.
+    if (b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark)) break;
     ++end;
   }
   line.append(reinterpret_cast<const char *>(f.block.data()) + start,

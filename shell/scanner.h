@@ -18,7 +18,7 @@ struct Scanner {
 
 // A separator is any byte of code 34 or less; the empty character counts as
 // one for skip_separators and stops take_token and skip_token.
-inline bool is_separator(int c) {
+constexpr bool is_separator(int c) {
   return c <= 34;
 }
 

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Builds the .deb with cpack and checks its fields and file list, then runs
+# the packed programs out of the unpacked package on the sample program.
+set -eu
+build=$1 sample=$2 version=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/hexpair-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
+deb=$work/hexpair_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "no package $deb"; ls "$work"; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = hexpair ]
+[ "$(field Version)" = "$version" ]
+field Maintainer | grep -q '^hexpair project <.*>$'
+field Description | grep -q dumphex
+for dep in libc6 libstdc++6 libgcc-s1; do
+  field Depends | grep -q "$dep" || { echo "no dependency on $dep"; exit 1; }
+done
+
+dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/files"
+for f in ./usr/bin/dumphex ./usr/bin/packhex \
+  ./usr/share/man/man1/dumphex.1 ./usr/share/man/man1/packhex.1 \
+  ./usr/share/man/ru/man1/dumphex.1 ./usr/share/man/ru/man1/packhex.1; do
+  grep -qx "$f" "$work/files" || { echo "not in the package: $f"; exit 1; }
+done
+
+dpkg-deb -x "$deb" "$work/root"
+"$work/root/usr/bin/dumphex" "$sample" "$work/s.hex" >/dev/null
+"$work/root/usr/bin/packhex" "$work/s.hex" "$work/s.bin" >/dev/null
+cmp "$sample" "$work/s.bin"
