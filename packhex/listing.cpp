@@ -6,16 +6,26 @@
 #include "error_report.h"
 #include "exit_status.h"
 
+#include <array>
 #include <cstdint>
 #include <new>
 
 namespace {
 
+// Digit values by byte code, -1 for every byte that is no hex digit: this
+// runs for every character of a listing.
+constexpr std::array<signed char, 256> kHexDigit = [] {
+  std::array<signed char, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+  return table;
+}();
+
 int hex_digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  return kHexDigit[c];
 }
 
 bool is_comment_mark(int c) {

@@ -104,7 +104,7 @@ std::optional<FileNames> split_command_line(Scanner &s, std::string_view line) {
   if (line.empty()) return std::nullopt;
   start_scan(s, line);
   take_token(s);
-  FileNames names{s.token, {}};
+  FileNames names{std::string(s.token), {}};
   skip_separators(s);
   if (past_end(s)) return std::nullopt;
   take_token(s);
@@ -125,7 +125,6 @@ int run_program(const Program &program, int argc, char **argv) {
   try {
     run.line.reserve(kLineReserve);
     run.block.reserve(kBlockReserve);
-    run.scanner.token.reserve(kLineReserve);
   } catch (const std::bad_alloc &) {
     static const char message[] = "Program too big to fit in memory";
     ssize_t ignored = write(STDOUT_FILENO, message, sizeof message - 1);

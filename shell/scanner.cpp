@@ -58,14 +58,14 @@ void skip_separators(Scanner &s) {
 
 void take_token(Scanner &s) {
   if (is_separator(s.current)) {
-    s.token.clear();
+    s.token = {};
   } else if (s.position > s.length) {
     // Past the end the kept last character is taken once more.
-    s.token.assign(1, static_cast<char>(s.current));
+    s.token = s.text.substr(s.length - 1, 1);
     ++s.position;
   } else {
     std::size_t start = pass_token(s);
-    s.token.assign(s.text.substr(start, s.position - 1 - start));
+    s.token = s.text.substr(start, s.position - 1 - start);
   }
 }
 

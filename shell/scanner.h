@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 constexpr int kNoCharacter = -1; // the current character of an empty text
@@ -13,7 +12,9 @@ struct Scanner {
   std::size_t length = 0;     // set by start_scan, never updated
   std::size_t position = 1;   // 1-based; past length once the end is reached
   int current = kNoCharacter; // byte at position, kept once past the end
-  std::string token;          // what the last take_token collected
+  // What the last take_token collected: a view into the scanned text, valid
+  // while that text is.
+  std::string_view token;
 };
 
 // A separator is any byte of code 34 or less; the empty character counts as
