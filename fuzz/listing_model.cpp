@@ -62,6 +62,7 @@ ListingOutcome model_listing(std::string_view bytes) {
   ListingOutcome out;
   std::vector<std::string_view> lines = lines_of(bytes);
   std::string pending;
+  if (lines.empty()) out.blocks = 1; // the end-of-input block write alone
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::vector<std::string_view> tokens = tokens_of(lines[n]);
     std::size_t first = 0;
@@ -81,6 +82,7 @@ ListingOutcome model_listing(std::string_view bytes) {
     if (n + 1 == lines.size() || pending.size() > 511) {
       out.written += pending;
       pending.clear();
+      ++out.blocks;
     }
   }
   return out;

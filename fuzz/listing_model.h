@@ -10,6 +10,7 @@ struct ListingOutcome {
   int status = 0;             // 0, or 1 for invalid input
   std::uint64_t bad_line = 0; // the line of the invalid token
   std::string written;        // the bytes of the whole blocks written
+  std::size_t blocks = 0;     // block writes, each shown by a mark "T"
 };
 
 ListingOutcome model_listing(std::string_view bytes);
