@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +16,11 @@ namespace {
 // kFixedBytes. packhex holds the line and the bytes pending from it, and a
 // growing string briefly holds its old and new buffer: 2 covers them all
 // (measured: 21 MiB for a 10 MiB data line).
-// The sanitizer runtimes add their shadow memory and redzones.
+// The sanitizer runtimes add shadow memory, redzones and a quarantine of
+// freed blocks (measured: 48 MiB for the same line).
 #ifdef HEXPAIR_SANITIZED_BUILD
-constexpr long kLineFactor = 8;
-constexpr long kFixedBytes = 96L << 20;
+constexpr long kLineFactor = 5;
+constexpr long kFixedBytes = 32L << 20;
 #else
 constexpr long kLineFactor = 2;
 constexpr long kFixedBytes = 8L << 20;
@@ -38,8 +38,7 @@ struct Expected {
   std::string kept; // a file that must stay as it was
 };
 
-// Expected bytes go to files beside the run, so that the test process is
-// small when it forks: the child's peak RSS starts from the parent's.
+// Expected bytes wait in files beside the run, to keep the test small.
 const std::string kExpectedOutput = "expected-output";
 const std::string kKeptCopy = "kept-copy";
 
@@ -274,17 +273,12 @@ Expected prepared(const HostileCase &c, const TempDir &dir) {
 }
 
 TEST(HostileInputs, EachEndsInItsDefinedOutcome) {
-  // Freed big buffers go straight back to the system (no dynamic mmap
-  // threshold), so that each child starts from a small parent.
-  mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  Launcher launcher; // forked while this test is still small
   for (const HostileCase &c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Expected e = prepared(c, dir);
-    malloc_trim(0);
-    RunOptions options;
-    options.cwd = dir.path();
-    MeasuredRun run = run_measured(c.exe, e.args, options);
+    MeasuredRun run = launcher.run(c.exe, e.args, dir.path());
     EXPECT_EQ(run.result.status, e.status);
     std::string tail = tail_of(run.result.screen);
     if (tail.size() < 4096) {
