@@ -61,6 +61,7 @@ PositionOf dumphex_positions(const std::string &in, const std::string &out) {
   return [in, out](const std::vector<FileCall> &calls, std::size_t i) {
     const FileCall &c = calls[i];
     int in_fd = descriptor_opened(calls, in);
+    int out_fd = descriptor_opened(calls, out);
     if (c.kind == "open") return c.path == in ? 110 : 140;
     if (c.kind == "stat") return 140; // the same-file check of the output
     if (c.fd == in_fd) {
@@ -70,7 +71,7 @@ PositionOf dumphex_positions(const std::string &in, const std::string &out) {
             {1, 110}, {2, 120}, {3, 140}}[ordinal_on_fd(calls, i)];
       if (c.kind == "pread") return 150;
       if (c.kind == "close") return 180;
-    } else {
+    } else if (c.fd == out_fd) {
       if (c.kind == "fcntl") return 140;
       if (c.kind == "write") return c.result == 48 ? 160 : 170;
       if (c.kind == "close") return 190;
@@ -90,11 +91,12 @@ int listing_read_position(const std::string &listing, std::size_t offset) {
   return listing[j] == '\r' ? 240 : 230;
 }
 
-PositionOf packhex_positions(const std::string &listing,
-                             const std::string &in) {
-  return [listing, in](const std::vector<FileCall> &calls, std::size_t i) {
+PositionOf packhex_positions(const std::string &listing, const std::string &in,
+                             const std::string &out) {
+  return [listing, in, out](const std::vector<FileCall> &calls, std::size_t i) {
     const FileCall &c = calls[i];
     int in_fd = descriptor_opened(calls, in);
+    int out_fd = descriptor_opened(calls, out);
     if (c.kind == "open") return c.path == in ? 210 : 220;
     if (c.kind == "stat") return 220;
     if (c.fd == in_fd) {
@@ -109,7 +111,7 @@ PositionOf packhex_positions(const std::string &listing,
             offset += static_cast<std::size_t>(calls[k].result);
         return listing_read_position(listing, offset);
       }
-    } else {
+    } else if (c.fd == out_fd) {
       if (c.kind == "fcntl") return 220;
       if (c.kind == "write") return 250;
       if (c.kind == "close") return 270;
@@ -215,8 +217,8 @@ TEST(FaultInjection, EveryCallOfPackhex) {
              listing,
              true,
              {210, 220, 230, 240, 250, 260, 270},
-             [listing](const std::string &in, const std::string &) {
-               return packhex_positions(listing, in);
+             [listing](const std::string &in, const std::string &out) {
+               return packhex_positions(listing, in, out);
              }};
   walk_every_call(s);
 }
