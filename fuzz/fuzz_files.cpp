@@ -1,18 +1,41 @@
 // Scratch files of the fuzz targets, over plain POSIX calls.
 #include "fuzz_files.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// Plain storage, so that the exit handler still finds the name after the
+// static strings are gone.
+char scratch_folder[4096];
+
+// Removes the scratch files and their folder when the fuzzer exits.
+void remove_scratch() {
+  if (DIR *dir = opendir(scratch_folder)) {
+    while (dirent *e = readdir(dir))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        unlinkat(dirfd(dir), e->d_name, 0);
+    closedir(dir);
+  }
+  rmdir(scratch_folder);
+}
+
+} // namespace
+
 std::string scratch_path(const std::string &name) {
-  static const std::string folder = [] {
+  if (scratch_folder[0] == '\0') {
     const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/hexfuzz.XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder + "/" + name;
+    std::snprintf(scratch_folder, sizeof scratch_folder, "%s/hexfuzz.XXXXXX",
+                  base ? base : "/tmp");
+    if (!mkdtemp(scratch_folder)) std::abort();
+    std::atexit(remove_scratch);
+  }
+  return std::string(scratch_folder) + "/" + name;
 }
 
 void put_file(const std::string &path, const std::uint8_t *data,
