@@ -193,13 +193,21 @@ void open_for_line_reading(OpenFile &f, const std::string &name,
 void open_for_writing(OpenFile &f, const std::string &name,
                       const OpenFile &input, FailurePosition where) {
   if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
-  // Cutting the file that is being read would destroy the input.
-  struct stat out {
-  }, in{};
-  if (input.fd >= 0 && stat(name.c_str(), &out) == 0 && S_ISREG(out.st_mode) &&
-      fstat(input.fd, &in) == 0 && in.st_dev == out.st_dev &&
-      in.st_ino == out.st_ino)
-    fail_code(ErrorCode::access_refused, where);
+  // Cutting the file that is being read would destroy the input. A check
+  // that cannot be made is reported, never skipped; only a missing output
+  // (created below) passes it.
+  if (input.fd >= 0) {
+    f.name = name;
+    struct stat out {};
+    if (stat(name.c_str(), &out) != 0) {
+      if (errno != ENOENT) fail(errno, f, where);
+    } else if (S_ISREG(out.st_mode)) {
+      struct stat in {};
+      if (fstat(input.fd, &in) != 0) fail(errno, f, where);
+      if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        fail_code(ErrorCode::access_refused, where);
+    }
+  }
   // A FIFO with no reader is refused (ENXIO) rather than waited on.
   open_named(f, name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, where);
   f.mode = OpenMode::writing;

@@ -1,0 +1,89 @@
+// The model follows the README's listing rules, written apart from the
+// program's scanner and file access so that the two can disagree.
+#include "listing_model.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string_view> lines_of(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    lines.push_back(bytes.substr(pos, end - pos));
+    pos = end;
+    if (pos < bytes.size() && bytes[pos] == '\n') {
+      ++pos;
+    } else if (pos < bytes.size()) {
+      ++pos; // the CR, then every LF after it
+      while (pos < bytes.size() && bytes[pos] == '\n')
+        ++pos;
+    }
+  }
+  return lines;
+}
+
+bool separates(char c) {
+  return static_cast<unsigned char>(c) <= 34;
+}
+
+std::vector<std::string_view> tokens_of(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && separates(line[i]))
+      ++i;
+    std::size_t start = i;
+    while (i < line.size() && !separates(line[i]))
+      ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+int value_of(std::string_view token) {
+  unsigned long value = 0;
+  for (char c : token) {
+    std::string_view digits = "0123456789abcdefABCDEF";
+    std::size_t d = digits.find(c);
+    if (d == std::string_view::npos) return -1;
+    value = value * 16 + (d < 16 ? d : d - 6);
+    if (value > 255) return -1;
+  }
+  return static_cast<int>(value);
+}
+
+} // namespace
+
+ListingOutcome model_listing(std::string_view bytes) {
+  ListingOutcome out;
+  std::vector<std::string_view> lines = lines_of(bytes);
+  std::string pending;
+  if (lines.empty()) out.blocks = 1; // the end-of-input block write alone
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::vector<std::string_view> tokens = tokens_of(lines[n]);
+    std::size_t first = 0;
+    if (!tokens.empty() && (tokens[0][0] == ';' || tokens[0][0] == '#'))
+      first = tokens.size();
+    else if (!tokens.empty() && tokens[0][0] == '/')
+      first = 1;
+    for (std::size_t t = first; t < tokens.size(); ++t) {
+      int v = value_of(tokens[t]);
+      if (v < 0) {
+        out.status = 1;
+        out.bad_line = n + 1;
+        return out;
+      }
+      pending += static_cast<char>(v);
+    }
+    if (n + 1 == lines.size() || pending.size() > 511) {
+      out.written += pending;
+      pending.clear();
+      ++out.blocks;
+    }
+  }
+  return out;
+}

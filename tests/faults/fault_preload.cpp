@@ -1,0 +1,211 @@
+// LD_PRELOAD library for the fault tests: logs every file call a program
+// makes and makes the Nth call of one kind fail with a chosen errno.
+//
+//   HEXPAIR_FAULT_LOG    file that gets one line per call: kind, descriptor,
+//                        bytes moved or descriptor opened, "ok" or "fail"
+//   HEXPAIR_FAULT_KIND   open, read, pread, write, fstat, stat, close, fcntl
+//   HEXPAIR_FAULT_NTH    which call of that kind fails (1-based)
+//   HEXPAIR_FAULT_ERRNO  the errno it fails with
+//
+// Calls on descriptors 0, 1 and 2 are neither logged nor failed: screen
+// output never fails. The log goes out through raw system calls so that it
+// never passes through the functions it watches.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+struct Plan {
+  bool ready = false;
+  int log_fd = -1;
+  const char *kind = nullptr;
+  long nth = 0;
+  int err = 0;
+  long seen[8] = {}; // calls of each kind so far
+};
+
+// The one global: the preload's own state, set up at the first call.
+Plan plan;
+
+const char *const kKinds[8] = {"open",  "read", "pread", "write",
+                               "fstat", "stat", "close", "fcntl"};
+enum Kind {
+  k_open,
+  k_read,
+  k_pread,
+  k_write,
+  k_fstat,
+  k_stat,
+  k_close,
+  k_fcntl
+};
+
+void set_up() {
+  if (plan.ready) return;
+  plan.ready = true;
+  if (const char *log = std::getenv("HEXPAIR_FAULT_LOG"))
+    plan.log_fd = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, log,
+                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  plan.kind = std::getenv("HEXPAIR_FAULT_KIND");
+  if (const char *n = std::getenv("HEXPAIR_FAULT_NTH")) plan.nth = std::atol(n);
+  if (const char *e = std::getenv("HEXPAIR_FAULT_ERRNO"))
+    plan.err = std::atoi(e);
+}
+
+bool watched(int fd) {
+  return fd > 2;
+}
+
+// Counts the call; true when this is the one to fail.
+bool fails_now(Kind kind) {
+  set_up();
+  long n = ++plan.seen[kind];
+  return plan.kind && std::strcmp(plan.kind, kKinds[kind]) == 0 &&
+         n == plan.nth;
+}
+
+void log_call(Kind kind, int fd, const char *path, long result, bool failed) {
+  if (plan.log_fd < 0) return;
+  char line[8192];
+  int n = std::snprintf(line, sizeof line, "%s %d %ld %s %s\n", kKinds[kind],
+                        fd, result, failed ? "fail" : "ok", path ? path : "-");
+  if (n > 0) syscall(SYS_write, plan.log_fd, line, static_cast<size_t>(n));
+}
+
+template <typename F> F real(const char *name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Runs the real call unless this one is to fail; logs either way.
+template <typename Call>
+long watch(Kind kind, int fd, const char *path, Call call) {
+  if (!path && !watched(fd)) return call();
+  if (fails_now(kind)) {
+    if (kind == k_close) call(); // Linux frees the descriptor even then
+    log_call(kind, fd, path, -1, true);
+    errno = plan.err;
+    return -1;
+  }
+  long r = call();
+  int saved = errno;
+  log_call(kind, fd, path, r, false);
+  errno = saved;
+  return r;
+}
+
+using OpenFn = int (*)(const char *, int, ...);
+using OpenatFn = int (*)(int, const char *, int, ...);
+
+mode_t mode_of(int flags, va_list args) {
+  return (flags & (O_CREAT | O_TMPFILE))
+             ? static_cast<mode_t>(va_arg(args, int))
+             : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+#define HEXPAIR_OPEN(NAME)                                                     \
+  int NAME(const char *path, int flags, ...) {                                 \
+    va_list args;                                                              \
+    va_start(args, flags);                                                     \
+    mode_t mode = mode_of(flags, args);                                        \
+    va_end(args);                                                              \
+    static OpenFn fn = real<OpenFn>(#NAME);                                    \
+    return static_cast<int>(                                                   \
+        watch(k_open, -1, path, [&] { return fn(path, flags, mode); }));       \
+  }
+HEXPAIR_OPEN(open)
+HEXPAIR_OPEN(open64)
+
+#define HEXPAIR_OPENAT(NAME)                                                   \
+  int NAME(int dir, const char *path, int flags, ...) {                        \
+    va_list args;                                                              \
+    va_start(args, flags);                                                     \
+    mode_t mode = mode_of(flags, args);                                        \
+    va_end(args);                                                              \
+    static OpenatFn fn = real<OpenatFn>(#NAME);                                \
+    return static_cast<int>(                                                   \
+        watch(k_open, -1, path, [&] { return fn(dir, path, flags, mode); }));  \
+  }
+HEXPAIR_OPENAT(openat)
+HEXPAIR_OPENAT(openat64)
+
+ssize_t read(int fd, void *buf, size_t count) {
+  static auto fn = real<ssize_t (*)(int, void *, size_t)>("read");
+  return watch(k_read, fd, nullptr, [&] { return fn(fd, buf, count); });
+}
+
+#define HEXPAIR_PREAD(NAME)                                                    \
+  ssize_t NAME(int fd, void *buf, size_t count, off_t offset) {                \
+    static auto fn = real<ssize_t (*)(int, void *, size_t, off_t)>(#NAME);     \
+    return watch(k_pread, fd, nullptr,                                         \
+                 [&] { return fn(fd, buf, count, offset); });                  \
+  }
+HEXPAIR_PREAD(pread)
+HEXPAIR_PREAD(pread64)
+
+ssize_t write(int fd, const void *buf, size_t count) {
+  static auto fn = real<ssize_t (*)(int, const void *, size_t)>("write");
+  return watch(k_write, fd, nullptr, [&] { return fn(fd, buf, count); });
+}
+
+#define HEXPAIR_FSTAT(NAME, STAT)                                              \
+  int NAME(int fd, struct STAT *st) {                                          \
+    static auto fn = real<int (*)(int, struct STAT *)>(#NAME);                 \
+    return static_cast<int>(                                                   \
+        watch(k_fstat, fd, nullptr, [&] { return fn(fd, st); }));              \
+  }
+HEXPAIR_FSTAT(fstat, stat)
+HEXPAIR_FSTAT(fstat64, stat64)
+
+#define HEXPAIR_STAT(NAME, STAT)                                               \
+  int NAME(const char *path, struct STAT *st) {                                \
+    static auto fn = real<int (*)(const char *, struct STAT *)>(#NAME);        \
+    return static_cast<int>(                                                   \
+        watch(k_stat, -1, path, [&] { return fn(path, st); }));                \
+  }
+HEXPAIR_STAT(stat, stat)
+HEXPAIR_STAT(stat64, stat64)
+HEXPAIR_STAT(lstat, stat)
+HEXPAIR_STAT(lstat64, stat64)
+
+#define HEXPAIR_FSTATAT(NAME, STAT)                                            \
+  int NAME(int dir, const char *path, struct STAT *st, int flags) {            \
+    static auto fn =                                                           \
+        real<int (*)(int, const char *, struct STAT *, int)>(#NAME);           \
+    return static_cast<int>(                                                   \
+        watch(k_stat, -1, path, [&] { return fn(dir, path, st, flags); }));    \
+  }
+HEXPAIR_FSTATAT(fstatat, stat)
+HEXPAIR_FSTATAT(fstatat64, stat64)
+
+int close(int fd) {
+  static auto fn = real<int (*)(int)>("close");
+  return static_cast<int>(watch(k_close, fd, nullptr, [&] { return fn(fd); }));
+}
+
+#define HEXPAIR_FCNTL(NAME)                                                    \
+  int NAME(int fd, int cmd, ...) {                                             \
+    va_list args;                                                              \
+    va_start(args, cmd);                                                       \
+    void *arg = va_arg(args, void *);                                          \
+    va_end(args);                                                              \
+    static auto fn = real<int (*)(int, int, ...)>(#NAME);                      \
+    return static_cast<int>(                                                   \
+        watch(k_fcntl, fd, nullptr, [&] { return fn(fd, cmd, arg); }));        \
+  }
+HEXPAIR_FCNTL(fcntl)
+HEXPAIR_FCNTL(fcntl64)
+
+} // extern "C"
