@@ -135,6 +135,9 @@ TEST(StartScreen, NamesLongerThanALineRunOn) {
 }
 
 TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#endif
   for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
     TempDir dir;
     RunOptions options = in_folder(dir.path());
