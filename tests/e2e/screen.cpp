@@ -1,8 +1,6 @@
 // Expected screens and listings for the end-to-end tests.
 #include "screen.h"
 
-#include <cstdio>
-
 const ProgramUnderTest &dumphex() {
   static const ProgramUnderTest p{
       DUMPHEX_PATH, "  Программа трансляции двоичных кодов в",
@@ -42,29 +40,5 @@ std::string announced(const ProgramUnderTest &p, const std::string &in,
 }
 
 std::string error_report(int code, FailurePosition position) {
-  return "\nError " + std::to_string(code) +
-         "  at pgm-ctr: " + std::to_string(static_cast<int>(position)) + " ";
-}
-
-std::string invalid_input_message(long long line) {
-  return "Неверный ввод в строке - " + std::to_string(line) + " \n";
-}
-
-std::string reference_dump(const std::string &bytes) {
-  std::string out;
-  std::string padded = padded_to_16(bytes);
-  for (std::size_t i = 0; i < padded.size(); ++i) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X ",
-                  static_cast<unsigned char>(padded[i]));
-    out += hex;
-    if (i % 16 == 15) out += "\r\n";
-  }
-  return out;
-}
-
-std::string padded_to_16(const std::string &bytes) {
-  std::string padded = bytes;
-  padded.resize((bytes.size() + 15) / 16 * 16, '\0');
-  return padded;
+  return error_report_text(code, static_cast<int>(position));
 }

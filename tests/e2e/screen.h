@@ -3,6 +3,7 @@
 #pragma once
 
 #include "failure_positions.h"
+#include "test_support.h"
 
 #include <string>
 
@@ -22,9 +23,3 @@ std::string usage_screen(const ProgramUnderTest &p);
 std::string announced(const ProgramUnderTest &p, const std::string &in,
                       const std::string &out);
 std::string error_report(int code, FailurePosition position);
-std::string invalid_input_message(long long line);
-
-// A dump line per 16 bytes, the last filled with zeros, made independently
-// of the program: what dumphex must write for these bytes.
-std::string reference_dump(const std::string &bytes);
-std::string padded_to_16(const std::string &bytes);

@@ -120,11 +120,6 @@ PositionOf packhex_positions(const std::string &listing, const std::string &in,
   };
 }
 
-std::string report(int code, int position) {
-  return "\nError " + std::to_string(code) +
-         "  at pgm-ctr: " + std::to_string(position) + " ";
-}
-
 // Walks the fault over every call of the clean run and every errno.
 void walk_every_call(const Scenario &s) {
   TempDir dir;
@@ -166,8 +161,8 @@ void walk_every_call(const Scenario &s) {
         continue;
       }
       EXPECT_EQ(run.result.status, e.code);
-      EXPECT_EQ(run.result.screen,
-                head + std::string(marks, 'T') + report(e.code, position));
+      EXPECT_EQ(run.result.screen, head + std::string(marks, 'T') +
+                                       error_report_text(e.code, position));
       std::size_t written_here = 0; // what the preload saw written
       for (const FileCall &c : run.calls)
         if (c.kind == "write" && !c.failed)

@@ -19,19 +19,6 @@ namespace {
 constexpr int kRuns = 200;
 constexpr int kLines = 100; // 1,600 bytes: three blocks of 512, then 64
 
-std::string dump_listing(const std::string &bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out += digits[b >> 4];
-    out += digits[b & 0xF];
-    out += ' ';
-    if (i % 16 == 15) out += "\r\n";
-  }
-  return out;
-}
-
 // Writes the listing a line at a time with short pauses, so that the
 // conversion runs while the signal may come, then closes: the end of input.
 void feed(int fd, const std::string &listing) {
@@ -81,7 +68,7 @@ TEST(BreakUnderLoad, LeavesWholeBlocksOnly) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   const std::string bytes = random_bytes(kLines * 16, 41);
-  const std::string listing = dump_listing(bytes);
+  const std::string listing = reference_dump(bytes);
   std::mt19937 gen(42);
   // A clean run takes about kLines * 70 us; the signal falls in or after it.
   std::uniform_int_distribution<int> delay_us(0, kLines * 90);

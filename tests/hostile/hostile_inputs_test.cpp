@@ -56,34 +56,10 @@ std::string marks(std::size_t k) {
   return s;
 }
 
-std::string report(int code, int position) {
-  return "\nError " + std::to_string(code) +
-         "  at pgm-ctr: " + std::to_string(position) + " ";
-}
-
-std::string invalid_input(std::size_t line) {
-  return "Неверный ввод в строке - " + std::to_string(line) + " \n";
-}
-
-std::string dump_of(const std::string &bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t r = 0; r < bytes.size(); r += 16) {
-    for (std::size_t k = r; k < r + 16; ++k) {
-      auto b = k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0;
-      out += digits[b >> 4];
-      out += digits[b & 0xF];
-      out += ' ';
-    }
-    out += "\r\n";
-  }
-  return out;
-}
-
 // A listing of the bytes, 16 a line, each line ended by the given end.
 std::string listing_with_ends(const std::string &bytes,
                               const std::vector<std::string> &ends) {
-  std::string dump = dump_of(bytes), out;
+  std::string dump = reference_dump(bytes), out;
   for (std::size_t line = 0; line * 50 < dump.size(); ++line)
     out += dump.substr(line * 50, 48) + ends[line % ends.size()];
   return out;
@@ -103,7 +79,7 @@ Expected listing_case(const TempDir &dir, const std::string &listing) {
   write_file(dir / "in", listing);
   ListingOutcome m = model_listing(listing);
   std::string tail = marks(m.blocks);
-  if (m.status == 1) tail += invalid_input(m.bad_line);
+  if (m.status == 1) tail += invalid_input_message(m.bad_line);
   return {{"in", "out"},         m.status, tail, "out", m.written,
           longest_line(listing), "in"};
 }
@@ -112,21 +88,23 @@ Expected listing_case(const TempDir &dir, const std::string &listing) {
 Expected refused_output(const TempDir &dir, const std::string &out, int code,
                         int position) {
   write_file(dir / "in", "41\r\n");
-  return {{"in", out}, code, report(code, position), "", "", 4, "in"};
+  return {{"in", out}, code, error_report_text(code, position), "", "",
+          4,           "in"};
 }
 
 Expected dump_case(const TempDir &dir, const std::string &in,
                    const std::string &out) {
   std::string bytes = random_bytes(100, 21);
   write_file(dir / in, bytes);
-  return {{in, out}, 0, "", out, dump_of(bytes), 0, in};
+  return {{in, out}, 0, "", out, reference_dump(bytes), 0, in};
 }
 
 Expected dump_refused(const TempDir &dir, const std::string &out, int code,
                       int position) {
   std::string bytes = random_bytes(40, 22);
   write_file(dir / "in", bytes);
-  return {{"in", out}, code, report(code, position), "", "", 0, "in"};
+  return {{"in", out}, code, error_report_text(code, position), "", "",
+          0,           "in"};
 }
 
 // A path of nested folders, 4,000 characters in all with the file name.

@@ -61,6 +61,35 @@ std::string random_bytes(std::size_t n, unsigned seed) {
   return s;
 }
 
+std::string reference_dump(const std::string &bytes) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  std::string padded = padded_to_16(bytes);
+  for (std::size_t i = 0; i < padded.size(); ++i) {
+    auto b = static_cast<unsigned char>(padded[i]);
+    out += digits[b >> 4];
+    out += digits[b & 0xF];
+    out += ' ';
+    if (i % 16 == 15) out += "\r\n";
+  }
+  return out;
+}
+
+std::string padded_to_16(const std::string &bytes) {
+  std::string padded = bytes;
+  padded.resize((bytes.size() + 15) / 16 * 16, '\0');
+  return padded;
+}
+
+std::string error_report_text(int code, int position) {
+  return "\nError " + std::to_string(code) +
+         "  at pgm-ctr: " + std::to_string(position) + " ";
+}
+
+std::string invalid_input_message(long long line) {
+  return "Неверный ввод в строке - " + std::to_string(line) + " \n";
+}
+
 RunOptions in_folder(const std::string &cwd) {
   RunOptions options;
   options.cwd = cwd;

@@ -26,6 +26,14 @@ std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
 std::string random_bytes(std::size_t n, unsigned seed);
 
+// A dump line per 16 bytes, the last filled with zeros, made independently
+// of the program: what dumphex must write for these bytes.
+std::string reference_dump(const std::string &bytes);
+std::string padded_to_16(const std::string &bytes);
+// The run-time error report and the invalid-input message, as shown.
+std::string error_report_text(int code, int position);
+std::string invalid_input_message(long long line);
+
 struct RunResult {
   std::string screen; // everything written to standard output
   int status = -1;    // exit status, or 128 + signal number
