@@ -1,8 +1,17 @@
-// The least a pack can cost: read(2) in 128-byte blocks, dump lines parsed
-// byte by byte, one write at a line end once more than 511 bytes wait.
+// The least a pack can cost: read(2) in 128-byte chunks, dump lines parsed
+// byte by byte, at a line end once 512 bytes or more wait one write of them
+// and one write of the progress mark "T" to standard output, as packhex.
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+// The progress mark; screen errors are ignored, as by packhex.
+void mark() {
+  ssize_t ignored = write(STDOUT_FILENO, "T", 1);
+  (void)ignored;
+}
+} // namespace
 
 int main(int argc, char **argv) {
   if (argc != 3) {
@@ -16,20 +25,20 @@ int main(int argc, char **argv) {
   // Digit values by byte, -1 for every byte that ends a token.
   signed char value_of[256];
   for (int c = 0; c < 256; ++c)
-    value_of[c] = c >= '0' && c <= '9'   ? c - '0'
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                         : -1;
-  unsigned char block[128];
+    value_of[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                  : -1);
+  unsigned char chunk[128];
   // A dump line adds at most 16 bytes to the 511 that may be pending.
   unsigned char pending[1024];
   size_t count = 0;
   unsigned value = 0;
   bool in_token = false;
   ssize_t n;
-  while ((n = read(in, block, sizeof block)) > 0) {
+  while ((n = read(in, chunk, sizeof chunk)) > 0) {
     for (ssize_t i = 0; i < n; ++i) {
-      int d = value_of[block[i]];
+      int d = value_of[chunk[i]];
       if (d >= 0) {
         value = value * 16 + static_cast<unsigned>(d);
         in_token = true;
@@ -39,9 +48,10 @@ int main(int argc, char **argv) {
         pending[count++] = static_cast<unsigned char>(value);
       value = 0;
       in_token = false;
-      if (block[i] == '\n' && count > 511) {
+      if (chunk[i] == '\n' && count >= 512) {
         if (write(out, pending, count) != static_cast<ssize_t>(count))
           return perror("write"), 1;
+        mark();
         count = 0;
       }
     }
@@ -50,5 +60,6 @@ int main(int argc, char **argv) {
   if (in_token) pending[count++] = static_cast<unsigned char>(value);
   if (count > 0 && write(out, pending, count) != static_cast<ssize_t>(count))
     return perror("write"), 1;
+  mark();
   return close(out) == 0 ? 0 : 1;
 }

@@ -1,15 +1,16 @@
 // dumphex: turns a binary file into a hex listing.
-#include "program_shell.h"
 #include "record_dump.h"
+#include "run_frame.h"
 
 namespace {
 const Program kDumphex{
-    "  Программа трансляции двоичных кодов в",
-    "          текстовый формат.",
-    "Формат: DUMPHEX filename1 filename2",
-    "        filename1 - имя исходного двоичного файла",
-    dump_records,
-    false,
+    .description1 = "  Программа трансляции двоичных кодов в",
+    .description2 = "          текстовый формат.",
+    .usage1 = "Формат: DUMPHEX filename1 filename2",
+    .usage3 = "        filename1 - имя исходного двоичного файла",
+    .line_reserve = kDumpLineLength,
+    .takes_break = false, // Ctrl+C keeps its default: the run ends at once
+    .convert = dump_records,
 };
 } // namespace
 

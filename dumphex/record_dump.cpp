@@ -2,14 +2,14 @@
 // input over the limit leaves an existing output file untouched.
 #include "record_dump.h"
 
-#include "error_report.h"
+#include "dump_positions.h"
 #include "exit_status.h"
 
 std::int64_t record_count(std::uint64_t input_length) {
   std::uint64_t count = input_length / kRecordLength +
                         (input_length % kRecordLength != 0 ? 1 : 0);
   if (count > static_cast<std::uint64_t>(kMaxRecordCount))
-    raise_error(ErrorCode::overflow, FailurePosition::dump_record_count);
+    raise_error(ErrorCode::overflow, dump_position::record_count);
   return static_cast<std::int64_t>(count);
 }
 
@@ -24,20 +24,18 @@ void format_dump_line(const std::array<unsigned char, kRecordLength> &record,
   }
 }
 
-int dump_records(Run &run, const std::string &input_name,
-                 const std::string &output_name) {
-  using P = FailurePosition;
-  open_for_record_reading(run.input, input_name, P::dump_open_input);
-  std::int64_t count =
-      record_count(file_length(run.input, P::dump_file_length));
-  open_for_writing(run.output, output_name, run.input, P::dump_open_output);
+int dump_records(Run &run, const FileNames &names) {
+  namespace at = dump_position;
+  open_for_record_reading(run.input, names.input, at::open_input);
+  std::int64_t count = record_count(file_length(run.input, at::file_length));
+  open_for_writing(run.output, names.output, run.input, at::open_output);
   for (std::int64_t r = 1; r <= count; ++r) {
-    read_record(run.input, r, P::dump_read_record);
+    read_record(run.input, r, at::read_record);
     format_dump_line(run.input.record, run.line);
-    write_text(run.output, run.line, P::dump_write_line);
-    write_line_end(run.output, P::dump_write_line_end);
+    write_text(run.output, run.line, at::write_line);
+    write_line_end(run.output, at::write_line_end);
   }
-  close_file(run.input, P::dump_close_input);
-  close_file(run.output, P::dump_close_output);
+  close_file(run.input, at::close_input);
+  close_file(run.output, at::close_output);
   return kExitSuccess;
 }

@@ -1,13 +1,14 @@
 // The record dump: one dump line of 16 hex tokens per 16-byte record.
 #pragma once
 
-#include "program_shell.h"
+#include "run_frame.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 constexpr std::int64_t kMaxRecordCount = 32767; // a 16-bit count
+constexpr std::size_t kDumpLineLength = 3 * kRecordLength;
 
 // Records needed for every byte of the input; raises error 6 past the limit.
 std::int64_t record_count(std::uint64_t input_length);
@@ -16,5 +17,5 @@ std::int64_t record_count(std::uint64_t input_length);
 void format_dump_line(const std::array<unsigned char, kRecordLength> &record,
                       std::string &line);
 
-int dump_records(Run &run, const std::string &input_name,
-                 const std::string &output_name);
+// The conversion of dumphex: every record of the input as a dump line.
+int dump_records(Run &run, const FileNames &names);

@@ -1,10 +1,8 @@
 // Fuzz target: packhex's conversion over arbitrary listing bytes. Whatever
 // the bytes, the run ends in a defined outcome and writes what the model says.
 #include "fuzz_files.h"
-#include "listing.h"
+#include "listing_loop.h"
 #include "listing_model.h"
-
-#include "error_report.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     Run run;
     run.console.fd = null_screen();
     try {
-      status = pack_listing(run, in, out);
+      status = pack_listing(run, {in, out});
     } catch (const Stop &stop) {
       // A regular file in a scratch folder gives no file failure.
       std::fprintf(stderr, "stop %d at %d\n", static_cast<int>(stop.code),

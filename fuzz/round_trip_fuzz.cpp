@@ -1,11 +1,9 @@
 // Fuzz target: dumphex's conversion, then packhex's over its listing, give
 // back the bytes padded with zeros to a multiple of 16.
-#include "fuzz_files.h"
-#include "listing.h"
-#include "record_dump.h"
-
-#include "error_report.h"
 #include "exit_status.h"
+#include "fuzz_files.h"
+#include "listing_loop.h"
+#include "record_dump.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +15,7 @@ int convert(Conversion conversion, const std::string &in,
   Run run;
   run.console.fd = null_screen();
   try {
-    return conversion(run, in, out);
+    return conversion(run, {in, out});
   } catch (const Stop &stop) {
     return static_cast<int>(stop.code);
   }

@@ -1,15 +1,16 @@
 // packhex: turns a hex listing back into a binary file.
-#include "listing.h"
-#include "program_shell.h"
+#include "listing_loop.h"
+#include "run_frame.h"
 
 namespace {
 const Program kPackhex{
-    "  Программа трансляции машинных кодов из",
-    "      текстового формата в двоичный.",
-    "Формат: PACKHEX filename1 filename2",
-    "        filename1 - имя исходного текстового файла",
-    pack_listing,
-    true,
+    .description1 = "  Программа трансляции машинных кодов из",
+    .description2 = "      текстового формата в двоичный.",
+    .usage1 = "Формат: PACKHEX filename1 filename2",
+    .usage3 = "        filename1 - имя исходного текстового файла",
+    .line_reserve = 256, // a listing line of 128 tokens and their blanks
+    .takes_break = true,
+    .convert = pack_listing,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
-// The break key of packhex: SIGINT only sets a flag, read by the console at
-// the start of each print item.
+// The break key: SIGINT only sets a flag, read by the console at the start
+// of each print item. Only a program that installs the handler takes the
+// key; in any other the flag is never set.
 #pragma once
 
 void install_break_handler();

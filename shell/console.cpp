@@ -3,7 +3,7 @@
 #include "console.h"
 
 #include "break_key.h"
-#include "error_report.h"
+#include "stop.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -66,7 +66,7 @@ void clear_screen(Console &c) {
 }
 
 void print_item(Console &c, std::string_view text) {
-  if (c.takes_break && break_pending()) raise_break();
+  if (break_pending()) raise_break();
   long n = static_cast<long>(character_count(text));
   std::string out;
   out.reserve(text.size() + 2 + text.size() / kLineWidth);

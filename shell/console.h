@@ -9,12 +9,12 @@
 constexpr int kLineWidth = 80;
 
 struct Console {
-  int fd = 1;               // standard output
-  int column = 1;           // column of the next character, 1-based
-  bool takes_break = false; // packhex: a pending break stops the next item
+  int fd = 1;     // standard output
+  int column = 1; // column of the next character, 1-based
 };
 
 void clear_screen(Console &c);
+// A pending break (see break_key.h) stops the run instead of printing.
 void print_item(Console &c, std::string_view text);
 void print_number(Console &c, long long n);
 void end_line(Console &c);

@@ -6,12 +6,8 @@ enum class ErrorCode : int {
   overflow = 6,       // a count or value does not fit its integer
   no_memory = 14,     // no memory left for a text
   other_refusal = 51, // any refusal or fault without a code of its own
-  file_not_open = 52, // an operation on a file that is not open
   file_not_found = 53,
-  wrong_way_of_opening = 54, // e.g. write text on a file opened for reading
   disk_full = 61,
-  no_line_left = 62, // read line found no byte left
-  bad_record_number = 63,
   empty_file_name = 64,
   too_many_open_files = 67,
   write_protected = 70,

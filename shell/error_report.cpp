@@ -1,13 +1,5 @@
-// Raising a stop and printing the run-time error report.
+// The run-time error report.
 #include "error_report.h"
-
-void raise_error(ErrorCode code, FailurePosition position) {
-  throw Stop{StopKind::error_report, code, position};
-}
-
-void raise_break() {
-  throw Stop{StopKind::break_key, ErrorCode{}, FailurePosition{}};
-}
 
 void print_error_report(Console &console, ErrorCode code,
                         FailurePosition position) {

@@ -2,8 +2,7 @@
 // request per write text or line end, with no buffering in user space.
 #include "file_access.h"
 
-#include "error_report.h"
-
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,17 +12,8 @@
 
 namespace {
 
-[[noreturn]] void fail(int err, const OpenFile &f, FailurePosition where) {
-  raise_error(static_cast<ErrorCode>(error_code_for(err, f.name)), where);
-}
-
-[[noreturn]] void fail_code(ErrorCode code, FailurePosition where) {
-  raise_error(code, where);
-}
-
-void require_mode(const OpenFile &f, OpenMode mode, FailurePosition where) {
-  if (f.mode == OpenMode::closed) fail_code(ErrorCode::file_not_open, where);
-  if (f.mode != mode) fail_code(ErrorCode::wrong_way_of_opening, where);
+[[noreturn]] void fail(int err, FailurePosition where) {
+  raise_error(error_code_for(err), where);
 }
 
 // The folder part of a name: "." for a bare name, "/" for "/x".
@@ -39,52 +29,61 @@ bool folder_exists(const std::string &name) {
   return stat(folder_of(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A refused open: a missing name whose folder is missing too is "path not
+// found", the one code that needs a second look at the file system.
+[[noreturn]] void fail_open(int err, const std::string &name,
+                            FailurePosition where) {
+  if (err == ENOENT && !folder_exists(name))
+    raise_error(ErrorCode::path_not_found, where);
+  fail(err, where);
+}
+
 // Opens the name with the given flags; O_NONBLOCK among them keeps the open
 // itself from waiting on a FIFO or a device, and is dropped again for the
 // reads and writes that follow.
 void open_named(OpenFile &f, const std::string &name, int flags,
                 FailurePosition where) {
-  if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
+  if (name.empty()) raise_error(ErrorCode::empty_file_name, where);
   f.name = name;
   int fd;
   do {
     fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(errno, f, where);
+  if (fd < 0) fail_open(errno, name, where);
   f.fd = fd;
   int fl = fcntl(fd, F_GETFL);
   if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
     int err = errno;
     close_quietly(f);
-    fail(err, f, where);
+    fail(err, where);
   }
 }
 
-struct stat stat_of(OpenFile &f, FailurePosition where) {
+struct stat stat_of(const OpenFile &f, FailurePosition where) {
   struct stat st {};
-  if (fstat(f.fd, &st) != 0) fail(errno, f, where);
+  if (fstat(f.fd, &st) != 0) fail(errno, where);
   return st;
 }
 
-void refill_block(OpenFile &f, FailurePosition where) {
+void refill_chunk(OpenFile &f, FailurePosition where) {
   ssize_t n;
   do {
-    n = read(f.fd, f.block.data(), kLineBlockSize);
+    n = read(f.fd, f.chunk.data(), kReadChunkSize);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) fail(errno, f, where);
-  f.block_length = static_cast<std::size_t>(n);
-  f.block_position = 0;
+  if (n < 0) fail(errno, where);
+  f.chunk_length = static_cast<std::size_t>(n);
+  f.chunk_position = 0;
   if (n == 0) f.data_ended = true;
 }
 
 // The next byte of the data without taking it, or -1 when none is left.
 int peek_byte(OpenFile &f, FailurePosition where) {
   if (f.data_ended) return -1;
-  if (f.block_position == f.block_length) {
-    refill_block(f, where);
+  if (f.chunk_position == f.chunk_length) {
+    refill_chunk(f, where);
     if (f.data_ended) return -1;
   }
-  unsigned char b = f.block[f.block_position];
+  unsigned char b = f.chunk[f.chunk_position];
   if (b == kEndMark) {
     f.data_ended = true;
     return -1;
@@ -100,35 +99,35 @@ bool may_hold_line_end(std::uint64_t word) {
   return ((word - ones * (kEndMark + 1)) & ~word & highs) != 0;
 }
 
-// Appends the bytes up to the next CR, LF or end mark in the current block.
+// Appends the bytes up to the next CR, LF or end mark in the current chunk.
 // Eight bytes at a time while they are all text, since a listing line is
 // mostly text and this runs for every byte of it.
 void take_plain_bytes(OpenFile &f, std::string &line) {
-  std::size_t start = f.block_position;
+  std::size_t start = f.chunk_position;
   std::size_t end = start;
-  while (end + 8 <= f.block_length) {
+  while (end + 8 <= f.chunk_length) {
     std::uint64_t word;
-    std::memcpy(&word, f.block.data() + end, 8);
+    std::memcpy(&word, f.chunk.data() + end, 8);
     if (may_hold_line_end(word)) break;
     end += 8;
   }
-  while (end < f.block_length) {
-    unsigned char b = f.block[end];
+  while (end < f.chunk_length) {
+    unsigned char b = f.chunk[end];
     // Text bytes are above 1Ah and pass with one comparison.
     if (b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark)) break;
     ++end;
   }
-  line.append(reinterpret_cast<const char *>(f.block.data()) + start,
+  line.append(reinterpret_cast<const char *>(f.chunk.data()) + start,
               end - start);
-  f.block_position = end;
+  f.chunk_position = end;
 }
 
 void write_all(OpenFile &f, std::string_view bytes, FailurePosition where) {
   while (!bytes.empty()) {
     ssize_t n = write(f.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errno, f, where);
-    if (n == 0) fail(ENOSPC, f, where);
+    if (n < 0) fail(errno, where);
+    if (n == 0) fail(ENOSPC, where);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -139,35 +138,34 @@ OpenFile::~OpenFile() {
   close_quietly(*this);
 }
 
-int error_code_for(int err, const std::string &name) {
+ErrorCode error_code_for(int err) {
   switch (err) {
   case ENOENT:
-    return static_cast<int>(folder_exists(name) ? ErrorCode::file_not_found
-                                                : ErrorCode::path_not_found);
+    return ErrorCode::file_not_found;
   case ENOTDIR:
-    return static_cast<int>(ErrorCode::path_not_found);
+    return ErrorCode::path_not_found;
   case EACCES:
   case EPERM:
   case EISDIR:
   case ETXTBSY:
-    return static_cast<int>(ErrorCode::access_refused);
+    return ErrorCode::access_refused;
   case EMFILE:
   case ENFILE:
-    return static_cast<int>(ErrorCode::too_many_open_files);
+    return ErrorCode::too_many_open_files;
   case EROFS:
-    return static_cast<int>(ErrorCode::write_protected);
+    return ErrorCode::write_protected;
   case ENOSPC:
   case EDQUOT:
   case EFBIG:
-    return static_cast<int>(ErrorCode::disk_full);
+    return ErrorCode::disk_full;
   case EIO:
-    return static_cast<int>(ErrorCode::device_fault);
+    return ErrorCode::device_fault;
   case ENXIO:
   case ENODEV:
   case ENOMEDIUM:
-    return static_cast<int>(ErrorCode::drive_not_ready);
+    return ErrorCode::drive_not_ready;
   default:
-    return static_cast<int>(ErrorCode::other_refusal);
+    return ErrorCode::other_refusal;
   }
 }
 
@@ -177,7 +175,7 @@ void open_for_record_reading(OpenFile &f, const std::string &name,
   // A pipe or device has no length to count records by.
   if (!S_ISREG(stat_of(f, where).st_mode)) {
     close_quietly(f);
-    fail_code(ErrorCode::access_refused, where);
+    raise_error(ErrorCode::access_refused, where);
   }
   f.mode = OpenMode::record_reading;
 }
@@ -187,25 +185,23 @@ void open_for_line_reading(OpenFile &f, const std::string &name,
   // A FIFO waits here for its writer, so a listing can be fed through one.
   open_named(f, name, O_RDONLY, where);
   f.mode = OpenMode::line_reading;
-  refill_block(f, where);
+  refill_chunk(f, where);
 }
 
 void open_for_writing(OpenFile &f, const std::string &name,
                       const OpenFile &input, FailurePosition where) {
-  if (name.empty()) fail_code(ErrorCode::empty_file_name, where);
+  if (name.empty()) raise_error(ErrorCode::empty_file_name, where);
   // Cutting the file that is being read would destroy the input. A check
   // that cannot be made is reported, never skipped; only a missing output
   // (created below) passes it.
   if (input.fd >= 0) {
-    f.name = name;
     struct stat out {};
     if (stat(name.c_str(), &out) != 0) {
-      if (errno != ENOENT) fail(errno, f, where);
+      if (errno != ENOENT) fail(errno, where);
     } else if (S_ISREG(out.st_mode)) {
-      struct stat in {};
-      if (fstat(input.fd, &in) != 0) fail(errno, f, where);
+      struct stat in = stat_of(input, where);
       if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-        fail_code(ErrorCode::access_refused, where);
+        raise_error(ErrorCode::access_refused, where);
     }
   }
   // A FIFO with no reader is refused (ENXIO) rather than waited on.
@@ -213,63 +209,66 @@ void open_for_writing(OpenFile &f, const std::string &name,
   f.mode = OpenMode::writing;
 }
 
+// Wrong ways of use (a closed file, the wrong way of opening, a record
+// number below 1, a read past the last line) are bugs of the caller, which
+// no input can bring about: they are asserted, not reported.
+
 void read_record(OpenFile &f, std::int64_t r, FailurePosition where) {
-  require_mode(f, OpenMode::record_reading, where);
-  if (r < 1 || r > (INT64_MAX / static_cast<std::int64_t>(kRecordLength)))
-    fail_code(ErrorCode::bad_record_number, where);
-  off_t offset = static_cast<off_t>((r - 1) * kRecordLength);
+  assert(f.mode == OpenMode::record_reading && r >= 1);
+  off_t offset = static_cast<off_t>(r - 1) * static_cast<off_t>(kRecordLength);
   ssize_t n;
   do {
     n = pread(f.fd, f.record.data(), kRecordLength, offset);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) fail(errno, f, where);
-  std::memset(f.record.data() + n, 0, kRecordLength - static_cast<size_t>(n));
+  if (n < 0) fail(errno, where);
+  auto got = static_cast<std::size_t>(n);
+  std::memset(f.record.data() + got, 0, kRecordLength - got);
 }
 
 std::uint64_t file_length(OpenFile &f, FailurePosition where) {
-  require_mode(f, OpenMode::record_reading, where);
+  assert(f.mode == OpenMode::record_reading);
   return static_cast<std::uint64_t>(stat_of(f, where).st_size);
 }
 
 void read_line(OpenFile &f, std::string &line, FailurePosition where) {
-  require_mode(f, OpenMode::line_reading, where);
+  assert(f.mode == OpenMode::line_reading);
   line.clear();
   try {
     for (;;) {
       int b = peek_byte(f, where);
       if (b < 0) {
-        if (line.empty()) fail_code(ErrorCode::no_line_left, where);
+        assert(!line.empty());
         return;
       }
       if (b == '\n') {
-        ++f.block_position;
+        ++f.chunk_position;
         return;
       }
       if (b == '\r') {
-        ++f.block_position;
+        ++f.chunk_position;
         while (peek_byte(f, where) == '\n')
-          ++f.block_position;
+          ++f.chunk_position;
         return;
       }
       take_plain_bytes(f, line);
     }
   } catch (const std::bad_alloc &) {
-    fail_code(ErrorCode::no_memory, where);
+    raise_error(ErrorCode::no_memory, where);
   }
 }
 
 bool end_of_input(OpenFile &f, FailurePosition where) {
-  require_mode(f, OpenMode::line_reading, where);
+  assert(f.mode == OpenMode::line_reading);
   return peek_byte(f, where) < 0;
 }
 
 void write_text(OpenFile &f, std::string_view text, FailurePosition where) {
-  require_mode(f, OpenMode::writing, where);
+  assert(f.mode == OpenMode::writing);
   write_all(f, text, where);
 }
 
 void write_line_end(OpenFile &f, FailurePosition where) {
-  require_mode(f, OpenMode::writing, where);
+  assert(f.mode == OpenMode::writing);
   write_all(f, "\r\n", where);
 }
 
@@ -279,7 +278,7 @@ void close_file(OpenFile &f, FailurePosition where) {
   f.fd = -1;
   f.mode = OpenMode::closed;
   // close(2) may report a write the file system could not complete.
-  if (close(fd) != 0 && errno != EINTR) fail(errno, f, where);
+  if (close(fd) != 0 && errno != EINTR) fail(errno, where);
 }
 
 void close_quietly(OpenFile &f) {

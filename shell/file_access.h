@@ -2,7 +2,7 @@
 // Every failure raises an error code at the caller's failure position.
 #pragma once
 
-#include "failure_positions.h"
+#include "stop.h"
 
 #include <array>
 #include <cstdint>
@@ -12,19 +12,19 @@
 enum class OpenMode { closed, record_reading, line_reading, writing };
 
 constexpr std::size_t kRecordLength = 16;
-constexpr std::size_t kLineBlockSize = 128;
-constexpr unsigned char kEndMark = 0x1A; // end of text in a line-read file
+constexpr std::size_t kReadChunkSize = 128; // line reading fetches this much
+constexpr unsigned char kEndMark = 0x1A;    // end of text in a line-read file
 
 struct OpenFile {
   int fd = -1;
   OpenMode mode = OpenMode::closed;
-  std::string name; // kept to sort a later "no such file" into its code
+  std::string name;
   // record reading: the record view, filled by read_record
   std::array<unsigned char, kRecordLength> record{};
-  // line reading: the block fetched last and the next byte to hand out
-  std::array<unsigned char, kLineBlockSize> block{};
-  std::size_t block_length = 0;
-  std::size_t block_position = 0;
+  // line reading: the chunk fetched last and the next byte to hand out
+  std::array<unsigned char, kReadChunkSize> chunk{};
+  std::size_t chunk_length = 0;
+  std::size_t chunk_position = 0;
   bool data_ended = false; // end mark or physical end met
 
   OpenFile() = default;
@@ -36,7 +36,7 @@ struct OpenFile {
 // Regular files only; opened for reading, never created.
 void open_for_record_reading(OpenFile &f, const std::string &name,
                              FailurePosition where);
-// Fetches the first block at once.
+// Fetches the first chunk at once.
 void open_for_line_reading(OpenFile &f, const std::string &name,
                            FailurePosition where);
 // Creates or cuts the file; refuses with 75 when it is the open input file.
@@ -47,7 +47,8 @@ void open_for_writing(OpenFile &f, const std::string &name,
 void read_record(OpenFile &f, std::int64_t r, FailurePosition where);
 std::uint64_t file_length(OpenFile &f, FailurePosition where);
 
-// A line ends at CR (with every LF right after it) or at a lone LF.
+// A line ends at CR (with every LF right after it) or at a lone LF. Callers
+// make the end-of-input test first: there must be a line left.
 void read_line(OpenFile &f, std::string &line, FailurePosition where);
 bool end_of_input(OpenFile &f, FailurePosition where);
 
@@ -58,6 +59,6 @@ void close_file(OpenFile &f, FailurePosition where);
 // Closes without reporting: used on the way out after a stop.
 void close_quietly(OpenFile &f);
 
-// Sorts an errno value into its error code; name decides "not found"
-// between a missing file (53) and a missing folder (76).
-int error_code_for(int err, const std::string &name);
+// Sorts an errno value into its error code. ENOENT gives "file not found";
+// whether the folder is missing instead is for the caller to find out.
+ErrorCode error_code_for(int err);

@@ -1,6 +1,5 @@
 // dumphex through the executable: every byte dumped, and each file failure
 // ending in its error report and status without harming the user's files.
-#include "exit_status.h"
 #include "screen.h"
 #include "test_support.h"
 
@@ -10,8 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-using P = FailurePosition;
 
 RunResult dump(const TempDir &dir, const std::string &in,
                const std::string &out, RunOptions options = {}) {
@@ -27,7 +24,7 @@ TEST(Dump, EveryByteOfTheInputIsDumped) {
     std::string bytes = random_bytes(length, static_cast<unsigned>(length));
     write_file(dir / "in", bytes);
     RunResult r = dump(dir, "in", "out");
-    EXPECT_EQ(r.status, kExitSuccess);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.screen, announced(dumphex(), "in", "out"));
     std::string listing = read_file(dir / "out");
     EXPECT_EQ(listing.size(), (length + 15) / 16 * 50);
@@ -39,7 +36,7 @@ TEST(Dump, ByteValuesAsUpperCaseTokens) {
   TempDir dir;
   std::string bytes("\x00\x0a\x80\xff", 4);
   write_file(dir / "in", bytes);
-  ASSERT_EQ(dump(dir, "in", "out").status, kExitSuccess);
+  ASSERT_EQ(dump(dir, "in", "out").status, 0);
   EXPECT_EQ(read_file(dir / "out"),
             "00 0A 80 FF 00 00 00 00 00 00 00 00 00 00 00 00 \r\n");
 }
@@ -49,8 +46,8 @@ TEST(Dump, TooLongAnInputLeavesTheOutputAlone) {
   write_file(dir / "in", std::string(524273, 'x'));
   write_file(dir / "out", "precious");
   RunResult r = dump(dir, "in", "out");
-  EXPECT_EQ(r.screen, announced(dumphex(), "in", "out") +
-                          error_report(6, P::dump_record_count));
+  EXPECT_EQ(r.screen,
+            announced(dumphex(), "in", "out") + error_report_text(6, 130));
   EXPECT_EQ(r.status, 6);
   EXPECT_EQ(read_file(dir / "out"), "precious");
 }
@@ -60,7 +57,7 @@ struct FailureCase {
   std::function<void(const TempDir &)> prepare;
   std::string in, out;
   int code;
-  FailurePosition position;
+  int position;
   bool as_nobody;
   const char *kept = nullptr; // a file that must still hold "keep"
 };
@@ -68,53 +65,51 @@ struct FailureCase {
 TEST(Dump, FileFailuresEndInTheirReport) {
   auto nothing = [](const TempDir &) {};
   const std::vector<FailureCase> cases = {
-      {"missing input", nothing, "in", "out", 53, P::dump_open_input, false},
-      {"missing folder", nothing, "no/in", "out", 76, P::dump_open_input,
-       false},
+      {"missing input", nothing, "in", "out", 53, 110, false},
+      {"missing folder", nothing, "no/in", "out", 76, 110, false},
       {"a folder as input",
        [](const TempDir &d) { mkdir((d / "in").c_str(), 0755); }, "in", "out",
-       75, P::dump_open_input, false},
+       75, 110, false},
       {"a FIFO as input",
        [](const TempDir &d) { mkfifo((d / "in").c_str(), 0644); }, "in", "out",
-       75, P::dump_open_input, false},
-      {"a device as input", nothing, "/dev/zero", "out", 75, P::dump_open_input,
-       false},
+       75, 110, false},
+      {"a device as input", nothing, "/dev/zero", "out", 75, 110, false},
       {"an unreadable input",
        [](const TempDir &d) {
          write_file(d / "in", "x");
          chmod((d / "in").c_str(), 0200);
        },
-       "in", "out", 75, P::dump_open_input, true},
+       "in", "out", 75, 110, true},
       {"a read-only output",
        [](const TempDir &d) {
          write_file(d / "in", "x");
          write_file(d / "out", "keep");
          chmod((d / "out").c_str(), 0444);
        },
-       "in", "out", 75, P::dump_open_output, true, "out"},
+       "in", "out", 75, 140, true, "out"},
       {"an output in a read-only folder",
        [](const TempDir &d) {
          write_file(d / "in", "x");
          mkdir((d / "ro").c_str(), 0555);
        },
-       "in", "ro/out", 75, P::dump_open_output, true},
+       "in", "ro/out", 75, 140, true},
       {"the same name twice",
        [](const TempDir &d) { write_file(d / "in", "keep"); }, "in", "in", 75,
-       P::dump_open_output, false, "in"},
+       140, false, "in"},
       {"the output a symbolic link to the input",
        [](const TempDir &d) {
          write_file(d / "in", "keep");
          symlink("in", (d / "out").c_str());
        },
-       "in", "out", 75, P::dump_open_output, false, "in"},
+       "in", "out", 75, 140, false, "in"},
       {"the output a hard link to the input",
        [](const TempDir &d) {
          write_file(d / "in", "keep");
          link((d / "in").c_str(), (d / "out").c_str());
        },
-       "in", "out", 75, P::dump_open_output, false, "in"},
+       "in", "out", 75, 140, false, "in"},
       {"a full disk", [](const TempDir &d) { write_file(d / "in", "x"); }, "in",
-       "/dev/full", 61, P::dump_write_line, false},
+       "/dev/full", 61, 160, false},
   };
   for (const FailureCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +117,7 @@ TEST(Dump, FileFailuresEndInTheirReport) {
     c.prepare(dir);
     RunResult r = dump(dir, c.in, c.out, as_nobody(c.as_nobody));
     EXPECT_EQ(r.screen, announced(dumphex(), c.in, c.out) +
-                            error_report(c.code, c.position));
+                            error_report_text(c.code, c.position));
     EXPECT_EQ(r.status, c.code);
     if (c.code == 53 || c.code == 76) { // nothing is created
       EXPECT_FALSE(file_exists(dir / "in"));
@@ -140,7 +135,7 @@ TEST(Dump, AReadOnlyInputIsDumped) {
   write_file(dir / "in", bytes);
   chmod((dir / "in").c_str(), 0444);
   RunResult r = dump(dir, "in", "out", as_nobody());
-  EXPECT_EQ(r.status, kExitSuccess);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "out"), reference_dump(bytes));
 }
 
@@ -153,8 +148,8 @@ TEST(Dump, AFileSizeLimitKeepsEveryLineWrittenBeforeIt) {
                        rlimit lim{kLimit, kLimit};
                        setrlimit(RLIMIT_FSIZE, &lim);
                      }));
-  EXPECT_EQ(r.screen, announced(dumphex(), "in", "out") +
-                          error_report(61, P::dump_write_line));
+  EXPECT_EQ(r.screen,
+            announced(dumphex(), "in", "out") + error_report_text(61, 160));
   EXPECT_EQ(r.status, 61);
   EXPECT_EQ(read_file(dir / "out"), reference_dump(bytes).substr(0, kLimit));
 }

@@ -1,6 +1,5 @@
 // packhex through the executable: the listings it accepts, the first invalid
 // token, block output with its marks, round trips and the break key.
-#include "exit_status.h"
 #include "screen.h"
 #include "test_support.h"
 
@@ -12,8 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-using P = FailurePosition;
 
 std::string dump_lines(int count, unsigned seed = 7) {
   return reference_dump(
@@ -134,8 +131,8 @@ TEST(Pack, FileFailuresEndInTheirReport) {
   {
     TempDir dir;
     RunResult r = pack(dir, "in", "out");
-    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") +
-                            error_report(53, P::pack_open_input));
+    EXPECT_EQ(r.screen,
+              announced(packhex(), "in", "out") + error_report_text(53, 210));
     EXPECT_EQ(r.status, 53);
     EXPECT_FALSE(file_exists(dir / "out")); // no output for a missing input
   }
@@ -145,8 +142,8 @@ TEST(Pack, FileFailuresEndInTheirReport) {
     write_file(dir / "in", "41\r\n");
     symlink("in", (dir / "link").c_str());
     RunResult r = pack(dir, "in", out);
-    EXPECT_EQ(r.screen, announced(packhex(), "in", out) +
-                            error_report(75, P::pack_open_output));
+    EXPECT_EQ(r.screen,
+              announced(packhex(), "in", out) + error_report_text(75, 220));
     EXPECT_EQ(r.status, 75);
     EXPECT_EQ(read_file(dir / "in"), "41\r\n");
   }
@@ -157,8 +154,8 @@ TEST(Pack, FileFailuresEndInTheirReport) {
     chmod((dir / "out").c_str(), 0444);
     RunResult r = pack(dir, "in", "out", as_nobody());
     EXPECT_EQ(r.status, 75);
-    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") +
-                            error_report(75, P::pack_open_output));
+    EXPECT_EQ(r.screen,
+              announced(packhex(), "in", "out") + error_report_text(75, 220));
     EXPECT_EQ(read_file(dir / "out"), "keep");
   }
   {
@@ -166,7 +163,7 @@ TEST(Pack, FileFailuresEndInTheirReport) {
     write_file(dir / "in", dump_lines(3));
     RunResult r = pack(dir, "in", "/dev/full");
     EXPECT_EQ(r.screen, announced(packhex(), "in", "/dev/full") +
-                            error_report(61, P::pack_write_block));
+                            error_report_text(61, 250));
     EXPECT_EQ(r.status, 61);
   }
 }
@@ -185,14 +182,14 @@ TEST(Pack, RoundTripGivesTheInputPaddedTo16) {
     ASSERT_EQ(
         run_executable(dumphex().exe, {"bin", "hex"}, in_folder(dir.path()))
             .status,
-        kExitSuccess);
-    ASSERT_EQ(pack(dir, "hex", "back").status, kExitSuccess);
+        0);
+    ASSERT_EQ(pack(dir, "hex", "back").status, 0);
     EXPECT_TRUE(read_file(dir / "back") == padded_to_16(bytes));
   }
 }
 
 TEST(Pack, ALineLargerThanMemoryEndsInError14) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef HEXPAIR_SANITIZED
   GTEST_SKIP() << "an address-space limit cannot hold the sanitizer's shadow";
 #endif
   TempDir dir;
@@ -201,33 +198,22 @@ TEST(Pack, ALineLargerThanMemoryEndsInError14) {
                        rlimit lim{64 << 20, 64 << 20};
                        setrlimit(RLIMIT_AS, &lim);
                      }));
-  EXPECT_EQ(r.screen, announced(packhex(), "in", "out") +
-                          error_report(14, P::pack_read_line));
+  EXPECT_EQ(r.screen,
+            announced(packhex(), "in", "out") + error_report_text(14, 240));
   EXPECT_EQ(r.status, 14);
   EXPECT_EQ(read_file(dir / "out"), "");
 }
 
-std::string with_line_ends(const std::string &listing, const std::string &end) {
-  std::string out;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    if (listing.compare(i, 2, "\r\n") == 0) {
-      out += end;
-      ++i;
-    } else {
-      out += listing[i];
-    }
-  }
-  return out;
-}
-
 TEST(Pack, AnyLineEndGivesTheSameBytes) {
-  std::string listing = "; comment\r\n" + dump_lines(40) + "/label 41\r\n";
   std::string expected = bytes_of_dump_lines(40) + "A";
   for (std::string end : {"\r\n", "\n", "\r", "\r\n\n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
     TempDir dir;
-    write_file(dir / "in", with_line_ends(listing, end));
+    write_file(dir / "in", "; comment" + end +
+                               reference_dump(bytes_of_dump_lines(40), {end}) +
+                               "/label 41" + end);
     RunResult r = pack(dir, "in", "out");
-    EXPECT_EQ(r.status, kExitSuccess);
+    EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(read_file(dir / "out") == expected);
   }
 }
@@ -290,14 +276,14 @@ BreakRun break_after_first_block(const std::string &listing) {
 
 TEST(Pack, BreakKeyEndsTheRunAtTheNextMark) {
   BreakRun run = break_after_first_block(dump_lines(64) + dump_lines(8, 2));
-  EXPECT_EQ(run.status, kExitBreak);
+  EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.screen_after_sigint, ""); // not even the second mark
   EXPECT_TRUE(run.output == bytes_of_dump_lines(64));
 }
 
 TEST(Pack, BreakKeyStopsTheInvalidInputMessage) {
   BreakRun run = break_after_first_block(dump_lines(35) + "G1\r\n");
-  EXPECT_EQ(run.status, kExitBreak);
+  EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.screen_after_sigint, "");
   EXPECT_TRUE(run.output == bytes_of_dump_lines(32));
 }

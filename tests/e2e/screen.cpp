@@ -38,7 +38,3 @@ std::string announced(const ProgramUnderTest &p, const std::string &in,
   return start_screen(p) + "\nФайл " + in + " транслируется в файл " + out +
          "\n\nТрансляция\n";
 }
-
-std::string error_report(int code, FailurePosition position) {
-  return error_report_text(code, static_cast<int>(position));
-}

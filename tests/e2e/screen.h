@@ -2,7 +2,6 @@
 // parts, and what a run of either program looks like.
 #pragma once
 
-#include "failure_positions.h"
 #include "test_support.h"
 
 #include <string>
@@ -22,4 +21,3 @@ std::string usage_screen(const ProgramUnderTest &p);
 // Start screen, announcement and "Трансляция" for two short names.
 std::string announced(const ProgramUnderTest &p, const std::string &in,
                       const std::string &out);
-std::string error_report(int code, FailurePosition position);

@@ -1,6 +1,5 @@
 // The start-up screen, the command-line rule and the ends that both programs
 // share, run through the real executables.
-#include "exit_status.h"
 #include "screen.h"
 #include "test_support.h"
 
@@ -61,9 +60,8 @@ const std::vector<CommandLineCase> kCommandLines = {
 };
 
 // The failure position of opening the input, for each program.
-FailurePosition open_input_position(const ProgramUnderTest &p) {
-  return &p == &dumphex() ? FailurePosition::dump_open_input
-                          : FailurePosition::pack_open_input;
+int open_input_position(const ProgramUnderTest &p) {
+  return &p == &dumphex() ? 110 : 210;
 }
 
 void check_command_lines(const ProgramUnderTest &p) {
@@ -78,19 +76,19 @@ void check_command_lines(const ProgramUnderTest &p) {
     switch (c.outcome) {
     case Outcome::usage:
       EXPECT_EQ(r.screen, usage_screen(p));
-      EXPECT_EQ(r.status, kExitUsage);
+      EXPECT_EQ(r.status, 2);
       EXPECT_EQ(names_in(dir.path()), before);
       break;
     case Outcome::accepted: {
       std::string tail = &p == &packhex() ? "T" : "";
       EXPECT_EQ(r.screen, announced(p, c.input, c.output) + tail);
-      EXPECT_EQ(r.status, kExitSuccess);
+      EXPECT_EQ(r.status, 0);
       EXPECT_TRUE(file_exists(dir / c.output));
       break;
     }
     case Outcome::empty_input_name:
       EXPECT_EQ(r.screen, announced(p, "", c.output) +
-                              error_report(64, open_input_position(p)));
+                              error_report_text(64, open_input_position(p)));
       EXPECT_EQ(r.status, 64);
       EXPECT_EQ(names_in(dir.path()), before);
       break;
@@ -120,7 +118,7 @@ TEST(StartScreen, ALongFirstNameWrapsTheAnnouncement) {
   // the next line, followed by the output name.
   EXPECT_EQ(r.screen, start_screen(dumphex()) + "\nФайл " + in +
                           "\n транслируется в файл out\n\nТрансляция\n");
-  EXPECT_EQ(r.status, kExitSuccess);
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST(StartScreen, NamesLongerThanALineRunOn) {
@@ -135,7 +133,7 @@ TEST(StartScreen, NamesLongerThanALineRunOn) {
 }
 
 TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef HEXPAIR_SANITIZED
   GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
 #endif
   for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
@@ -144,7 +142,7 @@ TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
     options.in_child = [] { setenv("LD_PRELOAD", NO_MEMORY_PATH, 1); };
     RunResult r = run_executable(p->exe, {"a", "b"}, options);
     EXPECT_EQ(r.screen, "Program too big to fit in memory");
-    EXPECT_EQ(r.status, kExitNoMemory);
+    EXPECT_EQ(r.status, 14);
     EXPECT_FALSE(file_exists(dir / "b"));
   }
 }
@@ -174,7 +172,7 @@ TEST(Console, ScreenFailuresDoNotStopTheConversion) {
     RunOptions options = in_folder(dir.path());
     options.in_child = redirect;
     RunResult r = run_executable(dumphex().exe, {"in", "out"}, options);
-    EXPECT_EQ(r.status, kExitSuccess);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(dir / "out"), reference_dump(bytes));
   }
 }

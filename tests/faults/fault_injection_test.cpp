@@ -1,11 +1,11 @@
 // Every file call of a dumphex run and of a packhex run, failed in turn with
 // every errno of the table: each such run ends in the one error report with
-// that code and the call's failure position, and keeps the bytes written.
+// that code, the same failure position whatever the errno, and the bytes
+// written before the call. A short table pins the positions by heart.
 #include "fault_trace.h"
 #include "test_support.h"
 
 #include <cerrno>
-#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -28,96 +28,33 @@ const std::vector<ErrnoCase> kErrnos = {
 
 const std::string kPrevious = "previous contents\n";
 
-// The failure position of call i of a clean run.
-using PositionOf =
-    std::function<int(const std::vector<FileCall> &, std::size_t)>;
+// A call of the clean run, by its kind and its number among the calls of
+// that kind, and the failure position its failure must show.
+struct PinnedCall {
+  std::string kind;
+  long nth;
+  int position;
+};
 
 struct Scenario {
   std::string exe;
-  std::string input;       // bytes of the input file
-  bool marks_blocks;       // packhex prints "T" after each block it writes
-  std::set<int> positions; // every failure position the walk must reach
-  std::function<PositionOf(const std::string &in, const std::string &out)>
-      positions_for;
+  std::string input; // bytes of the input file
+  bool marks_blocks; // packhex prints "T" after each block it writes
+  std::vector<PinnedCall> pinned;
 };
 
-int descriptor_opened(const std::vector<FileCall> &calls,
-                      const std::string &path) {
-  for (const FileCall &c : calls)
-    if (c.kind == "open" && c.path == path && !c.failed)
-      return static_cast<int>(c.result);
-  return -2;
-}
-
-// Calls of the same kind on the same descriptor up to call i, counting i.
-int ordinal_on_fd(const std::vector<FileCall> &calls, std::size_t i) {
-  int n = 0;
-  for (std::size_t k = 0; k <= i; ++k)
-    if (calls[k].kind == calls[i].kind && calls[k].fd == calls[i].fd) ++n;
-  return n;
-}
-
-PositionOf dumphex_positions(const std::string &in, const std::string &out) {
-  return [in, out](const std::vector<FileCall> &calls, std::size_t i) {
-    const FileCall &c = calls[i];
-    int in_fd = descriptor_opened(calls, in);
-    int out_fd = descriptor_opened(calls, out);
-    if (c.kind == "open") return c.path == in ? 110 : 140;
-    if (c.kind == "stat") return 140; // the same-file check of the output
-    if (c.fd == in_fd) {
-      if (c.kind == "fcntl") return 110;
-      if (c.kind == "fstat")
-        return std::map<int, int>{
-            {1, 110}, {2, 120}, {3, 140}}[ordinal_on_fd(calls, i)];
-      if (c.kind == "pread") return 150;
-      if (c.kind == "close") return 180;
-    } else if (c.fd == out_fd) {
-      if (c.kind == "fcntl") return 140;
-      if (c.kind == "write") return c.result == 48 ? 160 : 170;
-      if (c.kind == "close") return 190;
-    }
-    return 0;
-  };
-}
-
-// A read of the listing is made by the read-line call (240) unless the byte
-// before it ends a line with a lone LF: the end-of-input test after that
-// line is then the first to want the next byte (230).
-int listing_read_position(const std::string &listing, std::size_t offset) {
-  if (offset == 0 || listing[offset - 1] != '\n') return 240;
-  std::size_t j = offset - 1;
-  while (j > 0 && listing[j] == '\n')
-    --j;
-  return listing[j] == '\r' ? 240 : 230;
-}
-
-PositionOf packhex_positions(const std::string &listing, const std::string &in,
-                             const std::string &out) {
-  return [listing, in, out](const std::vector<FileCall> &calls, std::size_t i) {
-    const FileCall &c = calls[i];
-    int in_fd = descriptor_opened(calls, in);
-    int out_fd = descriptor_opened(calls, out);
-    if (c.kind == "open") return c.path == in ? 210 : 220;
-    if (c.kind == "stat") return 220;
-    if (c.fd == in_fd) {
-      if (c.kind == "fcntl") return 210;
-      if (c.kind == "fstat") return 220; // the same-file check
-      if (c.kind == "close") return 260;
-      if (c.kind == "read") {
-        if (ordinal_on_fd(calls, i) == 1) return 210;
-        std::size_t offset = 0;
-        for (std::size_t k = 0; k < i; ++k)
-          if (calls[k].kind == "read" && calls[k].fd == in_fd)
-            offset += static_cast<std::size_t>(calls[k].result);
-        return listing_read_position(listing, offset);
-      }
-    } else if (c.fd == out_fd) {
-      if (c.kind == "fcntl") return 220;
-      if (c.kind == "write") return 250;
-      if (c.kind == "close") return 270;
-    }
-    return 0;
-  };
+// The failure position in a screen that ends in "\nError C  at pgm-ctr: P ",
+// or -1 when it does not end so.
+int reported_position(const std::string &screen, int code) {
+  const std::string lead = error_report_text(code, 0);
+  const std::string before = lead.substr(0, lead.size() - 2); // "...: "
+  std::size_t at = screen.rfind(before);
+  if (at == std::string::npos) return -1;
+  std::string rest = screen.substr(at + before.size());
+  std::size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos || rest.substr(digits) != " ")
+    return -1;
+  return std::stoi(rest.substr(0, digits));
 }
 
 // Walks the fault over every call of the clean run and every errno.
@@ -132,19 +69,18 @@ void walk_every_call(const Scenario &s) {
   const std::string clean_output = read_file(out);
   const std::string head = clean.result.screen.substr(
       0, clean.result.screen.find("Трансляция\n") + sizeof "Трансляция\n" - 1);
-  PositionOf position_of = s.positions_for(in, out);
 
-  std::set<int> reached;
+  std::map<std::pair<std::string, long>, int> pinned;
+  for (const PinnedCall &p : s.pinned)
+    pinned[{p.kind, p.nth}] = p.position;
+  std::set<std::pair<std::string, long>> pins_met;
   std::map<std::string, long> seen; // calls of each kind so far
   std::size_t written = 0, marks = 0;
   bool output_opened = false;
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     const FileCall &call = clean.calls[i];
     long nth = ++seen[call.kind];
-    int position = position_of(clean.calls, i);
-    ASSERT_NE(position, 0) << "a call the walk does not know: " << call.kind
-                           << " on " << call.fd;
-    reached.insert(position);
+    int position = -1; // the same for every errno
     for (const ErrnoCase &e : kErrnos) {
       SCOPED_TRACE("call " + std::to_string(i + 1) + ": " + call.kind + " #" +
                    std::to_string(nth) + ", errno " + std::to_string(e.err));
@@ -161,8 +97,12 @@ void walk_every_call(const Scenario &s) {
         continue;
       }
       EXPECT_EQ(run.result.status, e.code);
+      int here = reported_position(run.result.screen, e.code);
+      if (position < 0) position = here;
+      EXPECT_EQ(here, position);
+      // One report right after the screen of the calls before, nothing else.
       EXPECT_EQ(run.result.screen, head + std::string(marks, 'T') +
-                                       error_report_text(e.code, position));
+                                       error_report_text(e.code, here));
       std::size_t written_here = 0; // what the preload saw written
       for (const FileCall &c : run.calls)
         if (c.kind == "write" && !c.failed)
@@ -172,50 +112,64 @@ void walk_every_call(const Scenario &s) {
                 output_opened ? clean_output.substr(0, written) : kPrevious);
       if (testing::Test::HasFailure()) return; // one broken call tells enough
     }
+    if (auto pin = pinned.find({call.kind, nth}); pin != pinned.end()) {
+      EXPECT_EQ(position, pin->second) << call.kind << " #" << nth;
+      pins_met.insert(pin->first);
+    }
     if (call.kind == "open" && call.path == out) output_opened = true;
     if (call.kind == "write") {
       written += static_cast<std::size_t>(call.result);
       if (s.marks_blocks) ++marks;
     }
   }
-  EXPECT_EQ(reached, s.positions);
-}
-
-std::string listing_of_several_blocks() {
-  std::string listing = ";" + std::string(126, '-') + "\n"; // 128 bytes
-  std::string bytes = random_bytes(100 * 16, 5);
-  static constexpr char digits[] = "0123456789ABCDEF";
-  for (std::size_t line = 0; line < 100; ++line) {
-    for (std::size_t k = 0; k < 16; ++k) {
-      auto b = static_cast<unsigned char>(bytes[line * 16 + k]);
-      listing += digits[b >> 4];
-      listing += digits[b & 0xF];
-      listing += ' ';
-    }
-    listing += line % 7 == 3 ? "\n" : "\r\n"; // a few Linux line ends
-  }
-  return listing;
+  EXPECT_EQ(pins_met.size(), pinned.size()) << "a pinned call did not happen";
 }
 
 TEST(FaultInjection, EveryCallOfDumphex) {
-  Scenario s{HEXPAIR_DUMPHEX,
-             random_bytes(5 * 16 + 3, 4),
-             false,
-             {110, 120, 140, 150, 160, 170, 180, 190},
-             dumphex_positions};
-  walk_every_call(s);
+  // 83 bytes: six records, so six preads and twelve writes.
+  walk_every_call({HEXPAIR_DUMPHEX,
+                   random_bytes(5 * 16 + 3, 4),
+                   false,
+                   {{"open", 1, 110},
+                    {"fcntl", 2, 110}, // O_NONBLOCK off again
+                    {"fstat", 1, 110}, // a regular file?
+                    {"fstat", 2, 120}, // its length
+                    {"stat", 1, 140},  // the output by name,
+                    {"fstat", 3, 140}, // against the input
+                    {"open", 2, 140},
+                    {"fcntl", 4, 140},
+                    {"pread", 6, 150},
+                    {"write", 1, 160},  // a dump line
+                    {"write", 12, 170}, // a line end
+                    {"close", 1, 180},
+                    {"close", 2, 190}}});
 }
 
 TEST(FaultInjection, EveryCallOfPackhex) {
-  std::string listing = listing_of_several_blocks();
-  Scenario s{HEXPAIR_PACKHEX,
-             listing,
-             true,
-             {210, 220, 230, 240, 250, 260, 270},
-             [listing](const std::string &in, const std::string &out) {
-               return packhex_positions(listing, in, out);
-             }};
-  walk_every_call(s);
+  // A comment line of exactly one chunk ending in a lone LF, so that the
+  // end-of-input test after it makes the second read; then 100 dump lines,
+  // a few with Linux line ends, for four blocks.
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\n",
+                                         "\r\n", "\r\n", "\r\n"};
+  std::string listing(128, '-');
+  listing.front() = ';';
+  listing.back() = '\n';
+  listing += reference_dump(random_bytes(100 * 16, 5), ends);
+  walk_every_call({HEXPAIR_PACKHEX,
+                   listing,
+                   true,
+                   {{"open", 1, 210},
+                    {"fcntl", 2, 210},
+                    {"read", 1, 210}, // the first chunk, at the open
+                    {"stat", 1, 220},
+                    {"fstat", 1, 220},
+                    {"open", 2, 220},
+                    {"fcntl", 4, 220},
+                    {"read", 2, 230}, // the end-of-input test after line 1
+                    {"read", 3, 240},
+                    {"write", 4, 250},
+                    {"close", 1, 260},
+                    {"close", 2, 270}}});
 }
 
 } // namespace

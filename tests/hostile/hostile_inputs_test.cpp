@@ -18,7 +18,7 @@ namespace {
 // (measured: 21 MiB for a 10 MiB data line).
 // The sanitizer runtimes add shadow memory, redzones and a quarantine of
 // freed blocks (measured: 48 MiB for the same line).
-#ifdef HEXPAIR_SANITIZED_BUILD
+#ifdef HEXPAIR_SANITIZED
 constexpr long kLineFactor = 5;
 constexpr long kFixedBytes = 32L << 20;
 #else
@@ -56,15 +56,6 @@ std::string marks(std::size_t k) {
   return s;
 }
 
-// A listing of the bytes, 16 a line, each line ended by the given end.
-std::string listing_with_ends(const std::string &bytes,
-                              const std::vector<std::string> &ends) {
-  std::string dump = reference_dump(bytes), out;
-  for (std::size_t line = 0; line * 50 < dump.size(); ++line)
-    out += dump.substr(line * 50, 48) + ends[line % ends.size()];
-  return out;
-}
-
 std::size_t longest_line(const std::string &bytes) {
   std::size_t longest = 0, run = 0;
   for (char c : bytes) {
@@ -79,7 +70,8 @@ Expected listing_case(const TempDir &dir, const std::string &listing) {
   write_file(dir / "in", listing);
   ListingOutcome m = model_listing(listing);
   std::string tail = marks(m.blocks);
-  if (m.status == 1) tail += invalid_input_message(m.bad_line);
+  if (m.status == 1)
+    tail += invalid_input_message(static_cast<long long>(m.bad_line));
   return {{"in", "out"},         m.status, tail, "out", m.written,
           longest_line(listing), "in"};
 }
@@ -159,16 +151,15 @@ const std::vector<HostileCase> kCases = {
      }},
     {"CR line ends only", P,
      [](const TempDir &d) {
-       return listing_case(d, listing_with_ends(random_bytes(640, 31), {"\r"}));
+       return listing_case(d, reference_dump(random_bytes(640, 31), {"\r"}));
      }},
     {"LF line ends only", P,
      [](const TempDir &d) {
-       return listing_case(d, listing_with_ends(random_bytes(640, 31), {"\n"}));
+       return listing_case(d, reference_dump(random_bytes(640, 31), {"\n"}));
      }},
     {"mixed line ends", P,
      [](const TempDir &d) {
-       return listing_case(d,
-                           listing_with_ends(random_bytes(640, 31),
+       return listing_case(d, reference_dump(random_bytes(640, 31),
                                              {"\r", "\n", "\r\n", "\r\n\n"}));
      }},
     {"an input name of 4,000 characters", D,

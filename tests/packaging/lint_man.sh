@@ -10,13 +10,14 @@ if [ -n "$out" ]; then
   fail=1
 fi
 if command -v man >/dev/null; then
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$page.err.$$")
-  if [ -s "$page.err.$$" ] || [ -z "$text" ]; then
+  errors=$(mktemp "${TMPDIR:-/tmp}/hexpair-lint.XXXXXX")
+  trap 'rm -f "$errors"' EXIT
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$errors")
+  if [ -s "$errors" ] || [ -z "$text" ]; then
     echo "man -l $page: no text or warnings:"
-    cat "$page.err.$$"
+    cat "$errors"
     fail=1
   fi
-  rm -f "$page.err.$$"
   # wc -L counts characters on the screen, not bytes.
   width=$(printf '%s\n' "$text" | LC_ALL=C.UTF-8 wc -L)
   if [ "$width" -gt 80 ]; then

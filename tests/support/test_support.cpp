@@ -61,7 +61,8 @@ std::string random_bytes(std::size_t n, unsigned seed) {
   return s;
 }
 
-std::string reference_dump(const std::string &bytes) {
+std::string reference_dump(const std::string &bytes,
+                           const std::vector<std::string> &ends) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
   std::string padded = padded_to_16(bytes);
@@ -70,7 +71,7 @@ std::string reference_dump(const std::string &bytes) {
     out += digits[b >> 4];
     out += digits[b & 0xF];
     out += ' ';
-    if (i % 16 == 15) out += "\r\n";
+    if (i % 16 == 15) out += ends[(i / 16) % ends.size()];
   }
   return out;
 }

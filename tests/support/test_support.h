@@ -27,8 +27,10 @@ bool file_exists(const std::string &path);
 std::string random_bytes(std::size_t n, unsigned seed);
 
 // A dump line per 16 bytes, the last filled with zeros, made independently
-// of the program: what dumphex must write for these bytes.
-std::string reference_dump(const std::string &bytes);
+// of the program: what dumphex must write for these bytes. Line i ends with
+// ends[i % ends.size()], so listings with other line ends come from it too.
+std::string reference_dump(const std::string &bytes,
+                           const std::vector<std::string> &ends = {"\r\n"});
 std::string padded_to_16(const std::string &bytes);
 // The run-time error report and the invalid-input message, as shown.
 std::string error_report_text(int code, int position);

@@ -46,6 +46,7 @@ struct WrapCase {
 
 TEST(Console, WrapRule) {
   const std::string x20(20, 'x'), x11(11, 'x'), x100(100, 'x');
+  const std::string cyrillic11 = cyrillic(11), cyrillic20 = cyrillic(20);
   const std::vector<WrapCase> cases = {
       {"20 characters at column 70 start on the next line", 70, x20, "\n" + x20,
        21},
@@ -54,10 +55,10 @@ TEST(Console, WrapRule) {
        x100.substr(0, 31) + "\n" + x100.substr(31), 70},
       {"an item of exactly 80 at column 1", 1, std::string(80, 'y'),
        std::string(80, 'y') + "\n", 1},
-      {"UTF-8 counts characters, not bytes", 70, cyrillic(11),
-       cyrillic(11) + "\n", 1},
-      {"20 Cyrillic letters at column 70 wrap", 70, cyrillic(20),
-       "\n" + cyrillic(20), 21},
+      {"UTF-8 counts characters, not bytes", 70, cyrillic11, cyrillic11 + "\n",
+       1},
+      {"20 Cyrillic letters at column 70 wrap", 70, cyrillic20,
+       "\n" + cyrillic20, 21},
       {"a byte outside UTF-8 counts as one", 79, "\xff\xfe", "\xff\xfe\n", 1},
       {"a cut sequence counts byte by byte", 78, "\xd0\xe2\x82",
        "\xd0\xe2\x82\n", 1},
@@ -113,7 +114,7 @@ TEST(Console, NumberWrapsAsOneItem) {
 TEST(ErrorReport, ExactBytes) {
   EXPECT_EQ(capture([](Console &c) {
               print_error_report(c, ErrorCode::file_not_found,
-                                 static_cast<FailurePosition>(250));
+                                 FailurePosition{250});
             }),
             "\nError 53  at pgm-ctr: 250 ");
 }
@@ -122,8 +123,7 @@ TEST(ErrorReport, FollowsACompletedLineWithAnEmptyLine) {
   EXPECT_EQ(capture([](Console &c) {
               print_item(c, "Трансляция");
               end_line(c);
-              print_error_report(c, ErrorCode::overflow,
-                                 FailurePosition::dump_record_count);
+              print_error_report(c, ErrorCode::overflow, FailurePosition{130});
             }),
             "Трансляция\n\nError 6  at pgm-ctr: 130 ");
 }

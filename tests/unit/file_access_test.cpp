@@ -1,17 +1,17 @@
 // File access: line reading at CR and LF line ends, record reading with zero
 // fill, the errno table, and the refusals that protect the user's files.
-#include "error_report.h"
 #include "file_access.h"
 #include "test_support.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr auto kHere = FailurePosition::pack_read_line;
+constexpr FailurePosition kHere{1};
 
 // The error code a call raises, or 0 when it raises none.
 template <typename F> int code_of(F &&f) {
@@ -84,8 +84,6 @@ TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
       EXPECT_EQ(line, expected.text);
       EXPECT_EQ(end_of_input(f, kHere), expected.end_after);
     }
-    EXPECT_EQ(code_of([&] { read_line(f, line, kHere); }), 62);
-    EXPECT_EQ(code_of([&] { read_line(f, line, kHere); }), 62);
   }
 }
 
@@ -97,8 +95,6 @@ TEST(ReadLine, NoLineInAnEmptyFileOrBeforeAnEndMark) {
     OpenFile f;
     open_for_line_reading(f, dir / "in", kHere);
     EXPECT_TRUE(end_of_input(f, kHere));
-    std::string line;
-    EXPECT_EQ(code_of([&] { read_line(f, line, kHere); }), 62);
   }
 }
 
@@ -118,7 +114,6 @@ TEST(ReadRecord, ZeroFillsPastTheEnd) {
   EXPECT_EQ(record_text(), bytes.substr(16) + std::string(12, '\0'));
   read_record(f, 3, kHere);
   EXPECT_EQ(record_text(), std::string(16, '\0'));
-  EXPECT_EQ(code_of([&] { read_record(f, 0, kHere); }), 63);
 }
 
 TEST(OpenFile, RefusalsAndTheirCodes) {
@@ -142,8 +137,14 @@ TEST(OpenFile, RefusalsAndTheirCodes) {
       {"missing file",
        [&](OpenFile &f) { open_for_record_reading(f, dir / "nope", kHere); },
        53},
+      {"missing bare name in the current folder",
+       [&](OpenFile &f) { open_for_line_reading(f, "hexpair-none", kHere); },
+       53},
       {"missing folder",
        [&](OpenFile &f) { open_for_line_reading(f, dir / "no/x", kHere); }, 76},
+      {"missing folder, writing",
+       [&](OpenFile &f) { open_for_writing(f, dir / "no/x", none, kHere); },
+       76},
       {"a file used as a folder",
        [&](OpenFile &f) { open_for_line_reading(f, dir / "file/x", kHere); },
        76},
@@ -197,34 +198,40 @@ TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
   EXPECT_EQ(read_file(dir / "out"), bytes + "\r\n");
 }
 
-TEST(OpenFile, WrongWayOfOpeningAndClosedFiles) {
+TEST(CloseFile, ReleasesTheDescriptorOnceAndOnlyOnce) {
   TempDir dir;
   write_file(dir / "in", "A\r\n");
-  OpenFile none, in, closed;
-  open_for_line_reading(in, dir / "in", kHere);
-  EXPECT_EQ(code_of([&] { write_text(in, "x", kHere); }), 54);
-  EXPECT_EQ(code_of([&] { write_text(closed, "x", kHere); }), 52);
-  std::string line;
-  EXPECT_EQ(code_of([&] { read_line(closed, line, kHere); }), 52);
-  close_file(in, kHere);
-  close_file(in, kHere); // closing twice does nothing
-  EXPECT_EQ(in.mode, OpenMode::closed);
+  for (bool quietly : {false, true}) {
+    SCOPED_TRACE(quietly ? "close_quietly" : "close_file");
+    OpenFile f;
+    open_for_line_reading(f, dir / "in", kHere);
+    int fd = f.fd;
+    ASSERT_NE(fcntl(fd, F_GETFD), -1);
+    if (quietly)
+      close_quietly(f);
+    else
+      close_file(f, kHere);
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1); // the descriptor is gone
+    EXPECT_EQ(errno, EBADF);
+    // A second close must not close a descriptor that has the number now.
+    int other = open((dir / "in").c_str(), O_RDONLY);
+    ASSERT_EQ(other, fd);
+    close_file(f, kHere);
+    close_quietly(f);
+    EXPECT_NE(fcntl(other, F_GETFD), -1);
+    close(other);
+  }
 }
 
 TEST(ErrorCodeFor, SortsErrnoIntoTheTable) {
-  TempDir dir;
-  const std::string here = dir / "x", gone = dir / "no/x";
   const std::vector<std::pair<int, int>> cases = {
       {EACCES, 75}, {EPERM, 75}, {EISDIR, 75}, {ETXTBSY, 75},   {EMFILE, 67},
       {ENFILE, 67}, {EROFS, 70}, {ENOSPC, 61}, {EDQUOT, 61},    {EFBIG, 61},
       {EIO, 72},    {ENXIO, 71}, {ENODEV, 71}, {ENOMEDIUM, 71}, {ENOTDIR, 76},
-      {EINVAL, 51}, {ELOOP, 51},
+      {EINVAL, 51}, {ELOOP, 51}, {ENOENT, 53},
   };
   for (auto [err, code] : cases)
-    EXPECT_EQ(error_code_for(err, here), code) << err;
-  EXPECT_EQ(error_code_for(ENOENT, here), 53);
-  EXPECT_EQ(error_code_for(ENOENT, gone), 76);
-  EXPECT_EQ(error_code_for(ENOENT, "bare-name-in-this-folder"), 53);
+    EXPECT_EQ(static_cast<int>(error_code_for(err)), code) << err;
 }
 
 } // namespace

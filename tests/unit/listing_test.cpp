@@ -1,6 +1,6 @@
 // Token conversion: hex digits in either case, leading zeros, and every
 // kind of invalid token.
-#include "listing.h"
+#include "listing_line.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,22 @@ TEST(TokenValue, ValidAndInvalidTokens) {
       {"7", 7},
       {"a", 10},
       {std::string(100000, '0') + "41", 0x41},
-      {"", kInvalidToken},
-      {"100", kInvalidToken},
-      {"0100", kInvalidToken},
-      {"7FFF", kInvalidToken},
-      {"8000", kInvalidToken},
-      {"10000", kInvalidToken},
-      {"FFFFFFFFFFFFFFFFFFFF", kInvalidToken},
-      {"G1", kInvalidToken},
-      {"1G", kInvalidToken},
-      {";x", kInvalidToken},
-      {"/1", kInvalidToken},
-      {"\xd0\x90", kInvalidToken},
-      {"4Z", kInvalidToken},
-      {"g", kInvalidToken},
-      {"@", kInvalidToken},
+      {"", kNotAHexDigit},
+      {"100", kValueOverFF},
+      {"0100", kValueOverFF},
+      {"7FFF", kValueOverFF},
+      {"8000", kValueOverFF},
+      {"10000", kValueOverFF},
+      {"FFFFFFFFFFFFFFFFFFFF", kValueOverFF},
+      {"100G", kNotAHexDigit}, // a character that is no digit wins
+      {"G1", kNotAHexDigit},
+      {"1G", kNotAHexDigit},
+      {";x", kNotAHexDigit},
+      {"/1", kNotAHexDigit},
+      {"\xd0\x90", kNotAHexDigit},
+      {"4Z", kNotAHexDigit},
+      {"g", kNotAHexDigit},
+      {"@", kNotAHexDigit},
   };
   for (const auto &[token, value] : cases)
     EXPECT_EQ(token_value(token), value) << token.substr(0, 20);

@@ -1,6 +1,5 @@
 // The record count covers every byte; dump lines are upper-case with a
 // leading zero and a blank after each byte.
-#include "error_report.h"
 #include "record_dump.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ TEST(RecordCount, RoundsUpAndStopsPastThe16BitLimit) {
     ADD_FAILURE() << "no stop";
   } catch (const Stop &stop) {
     EXPECT_EQ(stop.code, ErrorCode::overflow);
-    EXPECT_EQ(stop.position, FailurePosition::dump_record_count);
+    EXPECT_EQ(stop.position, FailurePosition{130});
   }
 }
 

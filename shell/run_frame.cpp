@@ -1,6 +1,6 @@
 // The run sequence shared by dumphex and packhex, and the one place where a
 // stop is caught and turned into the error report and an exit status.
-#include "program_shell.h"
+#include "run_frame.h"
 
 #include "break_key.h"
 #include "error_report.h"
@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #ifndef HEXPAIR_VERSION
-#define HEXPAIR_VERSION "0"
+#error "HEXPAIR_VERSION must be set by the build"
 #endif
 
 namespace {
 
-constexpr std::size_t kLineReserve = 256;
-constexpr std::size_t kBlockReserve = 640;
+// Memory ran out outside the places that the programs number themselves.
+constexpr FailurePosition kOutOfMemory{10};
 
 void print_line(Console &c, std::string_view text) {
   print_item(c, text);
@@ -67,52 +67,31 @@ int run_sequence(Run &run, const Program &program, int argc, char **argv) {
   std::optional<FileNames> names = split_command_line(run.scanner, line);
   if (!names) return print_usage(c, program);
   print_announcement(c, *names);
-  return program.convert(run, names->input, names->output);
+  return program.convert(run, *names);
 }
 
-int status_after(Run &run, const Stop &stop) {
+// The report for an error; a break, also one pending when the report was
+// due, shows nothing.
+int exit_status_of(Run &run, const Stop &stop) {
   if (stop.kind == StopKind::error_report) {
     try {
       print_error_report(run.console, stop.code, stop.position);
       return static_cast<int>(stop.code);
     } catch (const Stop &) {
-      // the break key, pending when the report was due
     }
   }
   discard_typed_keys();
   return kExitBreak;
 }
 
-void close_all_files(Run &run) {
-  close_quietly(run.input);
-  close_quietly(run.output);
+int start_up_memory_failure() {
+  static const char message[] = "Program too big to fit in memory";
+  ssize_t ignored = write(STDOUT_FILENO, message, sizeof message - 1);
+  (void)ignored;
+  return kExitNoMemory;
 }
 
 } // namespace
-
-std::string command_line_text(int argc, char **argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
-std::optional<FileNames> split_command_line(Scanner &s, std::string_view line) {
-  if (line.empty()) return std::nullopt;
-  start_scan(s, line);
-  take_token(s);
-  FileNames names{std::string(s.token), {}};
-  skip_separators(s);
-  if (past_end(s)) return std::nullopt;
-  take_token(s);
-  names.output = s.token;
-  // One separator may follow the second name, nothing more.
-  if (s.position < s.length) return std::nullopt;
-  return names;
-}
 
 int run_program(const Program &program, int argc, char **argv) {
   // A full disk or a file-size limit must give error 61, a closed pipe on
@@ -121,26 +100,21 @@ int run_program(const Program &program, int argc, char **argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   if (program.takes_break) install_break_handler();
   Run run;
-  run.console.takes_break = program.takes_break;
   try {
-    run.line.reserve(kLineReserve);
-    run.block.reserve(kBlockReserve);
+    run.line.reserve(program.line_reserve);
   } catch (const std::bad_alloc &) {
-    static const char message[] = "Program too big to fit in memory";
-    ssize_t ignored = write(STDOUT_FILENO, message, sizeof message - 1);
-    (void)ignored;
-    return kExitNoMemory;
+    return start_up_memory_failure();
   }
   int status;
   try {
     status = run_sequence(run, program, argc, argv);
   } catch (const Stop &stop) {
-    status = status_after(run, stop);
+    status = exit_status_of(run, stop);
   } catch (const std::bad_alloc &) {
-    status =
-        status_after(run, Stop{StopKind::error_report, ErrorCode::no_memory,
-                               FailurePosition::out_of_memory});
+    status = exit_status_of(
+        run, Stop{StopKind::error_report, ErrorCode::no_memory, kOutOfMemory});
   }
-  close_all_files(run);
+  close_quietly(run.input);
+  close_quietly(run.output);
   return status;
 }

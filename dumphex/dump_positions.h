@@ -1,0 +1,17 @@
+// dumphex's failure positions: one fixed number for each place whose
+// operation can fail.
+#pragma once
+
+#include "stop.h"
+
+namespace dump_position {
+constexpr FailurePosition open_input{110};
+constexpr FailurePosition file_length{120};
+constexpr FailurePosition record_count{130};
+constexpr FailurePosition open_output{140};
+constexpr FailurePosition read_record{150};
+constexpr FailurePosition write_line{160};
+constexpr FailurePosition write_line_end{170};
+constexpr FailurePosition close_input{180};
+constexpr FailurePosition close_output{190};
+} // namespace dump_position

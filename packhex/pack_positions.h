@@ -1,0 +1,16 @@
+// packhex's failure positions: one fixed number for each place whose
+// operation can fail.
+#pragma once
+
+#include "stop.h"
+
+namespace pack_position {
+constexpr FailurePosition open_input{210};
+constexpr FailurePosition open_output{220};
+constexpr FailurePosition end_test{230};
+constexpr FailurePosition read_line{240};
+constexpr FailurePosition convert_line{245}; // a line's token and its bytes
+constexpr FailurePosition write_block{250};
+constexpr FailurePosition close_input{260};
+constexpr FailurePosition close_output{270};
+} // namespace pack_position
