@@ -4,6 +4,7 @@
 
 namespace {
 const Program kDumphex{
+    .name = "dumphex",
     .description1 = "  Программа трансляции двоичных кодов в",
     .description2 = "          текстовый формат.",
     .usage1 = "Формат: DUMPHEX filename1 filename2",

@@ -5,12 +5,17 @@
 #include "dump_positions.h"
 #include "exit_status.h"
 
-std::int64_t record_count(std::uint64_t input_length) {
-  std::uint64_t count = input_length / kRecordLength +
-                        (input_length % kRecordLength != 0 ? 1 : 0);
-  if (count > static_cast<std::uint64_t>(kMaxRecordCount))
-    raise_error(ErrorCode::overflow, dump_position::record_count);
-  return static_cast<std::int64_t>(count);
+namespace {
+
+constexpr const char *kTooLong =
+    "the input is over 524272 bytes (the most one listing holds)";
+static_assert(kMaxRecordCount * kRecordLength == 524272);
+
+} // namespace
+
+std::uint64_t record_count(std::uint64_t input_length) {
+  return input_length / kRecordLength +
+         (input_length % kRecordLength != 0 ? 1 : 0);
 }
 
 void format_dump_line(const std::array<unsigned char, kRecordLength> &record,
@@ -27,9 +32,12 @@ void format_dump_line(const std::array<unsigned char, kRecordLength> &record,
 int dump_records(Run &run, const FileNames &names) {
   namespace at = dump_position;
   open_for_record_reading(run.input, names.input, at::open_input);
-  std::int64_t count = record_count(file_length(run.input, at::file_length));
+  std::uint64_t count = record_count(file_length(run.input, at::file_length));
+  if (count > kMaxRecordCount)
+    raise_error(ErrorCode::overflow, at::record_count, &run.input.name,
+                kTooLong);
   open_for_writing(run.output, names.output, run.input, at::open_output);
-  for (std::int64_t r = 1; r <= count; ++r) {
+  for (std::uint64_t r = 1; r <= count; ++r) {
     read_record(run.input, r, at::read_record);
     format_dump_line(run.input.record, run.line);
     write_text(run.output, run.line, at::write_line);

@@ -3,6 +3,7 @@
 #include "listing_line.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -50,4 +51,26 @@ bool take_line_bytes(Scanner &s, std::string_view line, std::string &bytes) {
     if (value < 0) return false;
     bytes.push_back(static_cast<char>(value));
   }
+}
+
+const char *token_fault(int value) {
+  return value == kValueOverFF ? "value over FF" : "not a hex digit";
+}
+
+std::string shown_token(std::string_view token) {
+  constexpr std::size_t kLongest = 40;
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char ch : token.substr(0, kLongest)) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      shown += ch;
+    } else {
+      shown += "\\x";
+      shown += digits[c >> 4];
+      shown += digits[c & 0xF];
+    }
+  }
+  if (token.size() > kLongest) shown += "...";
+  return shown;
 }

@@ -15,6 +15,12 @@ constexpr int kValueOverFF = -2;  // hex digits only, but a value over FF
 // allowed), or one of the two codes above.
 int token_value(std::string_view token);
 
+// Why a token is no byte value, for the line on standard error.
+const char *token_fault(int value);
+// A token as that line shows it: bytes outside printable ASCII (and the
+// backslash) as \xNN, cut after 40 characters with "...".
+std::string shown_token(std::string_view token);
+
 // Appends the byte value of every token of the line to bytes: none for a
 // comment line, none for a label token. False at the first invalid token,
 // which the scanner's token then holds.

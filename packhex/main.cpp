@@ -4,6 +4,7 @@
 
 namespace {
 const Program kPackhex{
+    .name = "packhex",
     .description1 = "  Программа трансляции машинных кодов из",
     .description2 = "      текстового формата в двоичный.",
     .usage1 = "Формат: PACKHEX filename1 filename2",

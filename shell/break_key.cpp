@@ -1,23 +1,62 @@
-// SIGINT handler and the flag it sets: the one global a signal handler needs.
+// The SIGINT handler and its state: the one global a signal handler needs.
 #include "break_key.h"
 
+#include "stop.h"
+
 #include <csignal>
+#include <cstdlib>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// What the program is doing, as the handler must know it.
+enum WaitState : int {
+  not_waiting = 0,
+  waiting = 1,
+  waiting_mid_line = 2, // on a terminal, with the screen line unfinished
+};
+
 volatile std::sig_atomic_t break_flag = 0;
+volatile std::sig_atomic_t wait_state = not_waiting;
+
+// Only async-signal-safe calls from here on: write, tcflush, sigaction,
+// sigprocmask, raise.
+void restore_default_and_raise() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  raise(SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr); // delivered here at the latest
+}
 
 extern "C" void on_break(int) {
   break_flag = 1;
+  if (wait_state == not_waiting) return;
+  if (wait_state == waiting_mid_line) {
+    ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
+    (void)ignored;
+  }
+  tcflush(STDIN_FILENO, TCIFLUSH); // fails harmlessly when not a terminal
+  restore_default_and_raise();
 }
+
 } // namespace
 
 void install_break_handler() {
+  struct sigaction old {};
+  sigaction(SIGINT, nullptr, &old);
+  if (old.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = on_break;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART; // file operations go on undisturbed
+  // No SA_RESTART: a call waiting for input returns to the handler's
+  // verdict instead of waiting on.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
 }
 
@@ -27,4 +66,24 @@ bool break_pending() {
 
 void discard_typed_keys() {
   if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void end_by_break() {
+  restore_default_and_raise();
+  std::abort(); // SIGINT cannot be stopped once its default is back
+}
+
+InputWait::InputWait(const Console &screen) {
+  wait_state = screen.terminal && screen.column != 1 ? waiting_mid_line
+                                                     : waiting;
+  // A break that came before the state was set is seen here; one after it
+  // is seen by the handler.
+  if (break_flag) {
+    wait_state = not_waiting;
+    raise_break();
+  }
+}
+
+InputWait::~InputWait() {
+  wait_state = not_waiting;
 }

@@ -1,10 +1,9 @@
-// The command line: two file names, taken with the token scanner from the
-// arguments joined into one text.
+// The command line: two file names, or one of the options --help and
+// --version alone.
 #pragma once
 
 #include "scanner.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +11,14 @@ struct FileNames {
   std::string input, output;
 };
 
-// The arguments joined by single blanks, leading blanks removed.
-std::string command_line_text(int argc, char **argv);
-// Two file names, or nothing when the usage text is due.
-std::optional<FileNames> split_command_line(Scanner &s, std::string_view line);
+enum class Request { convert, help, version, usage };
+
+struct CommandLine {
+  Request request;
+  FileNames names; // for Request::convert
+};
+
+// Exactly two arguments are the two names, byte for byte. Any other number
+// is joined by single blanks, leading blanks removed, and cut by the token
+// scanner: a first name, separators, a second name, at most one separator.
+CommandLine read_command_line(Scanner &s, int argc, char **argv);

@@ -6,18 +6,10 @@
 #include "stop.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
-
-void write_ignoring_errors(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 bool is_continuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
@@ -41,7 +33,44 @@ Lead lead_of(unsigned char b) {
   return {0, 0, 0};
 }
 
+// TERM unset, empty or "dumb": a terminal that takes no escape sequences.
+bool takes_escapes() {
+  const char *term = std::getenv("TERM");
+  return term && *term && std::string_view(term) != "dumb";
+}
+
+// A character that would drive a terminal or show as garbage there: DEL, a
+// C1 control (U+0080 to U+009F, two bytes in UTF-8) or a byte outside UTF-8.
+bool unsafe_on_terminal(std::string_view character) {
+  auto lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return lead >= 0x7F;
+  return lead == 0xC2 && static_cast<unsigned char>(character[1]) <= 0x9F;
+}
+
 } // namespace
+
+void write_ignoring_errors(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string shown_name(std::string_view name, bool terminal) {
+  std::string shown;
+  for (std::size_t i = 0; i < name.size();) {
+    std::string_view character = name.substr(i, character_bytes(name, i));
+    i += character.size();
+    bool control = static_cast<unsigned char>(character[0]) < 32;
+    if (control || (terminal && unsafe_on_terminal(character)))
+      shown += '?';
+    else
+      shown += character;
+  }
+  return shown;
+}
 
 std::size_t character_bytes(std::string_view text, std::size_t i) {
   Lead lead = lead_of(static_cast<unsigned char>(text[i]));
@@ -61,7 +90,8 @@ std::size_t character_count(std::string_view text) {
 }
 
 void clear_screen(Console &c) {
-  if (isatty(c.fd)) write_ignoring_errors(c.fd, "\x1b[H\x1b[2J");
+  if (c.terminal && takes_escapes())
+    write_ignoring_errors(c.fd, "\x1b[H\x1b[2J");
   c.column = 1;
 }
 

@@ -9,15 +9,27 @@
 constexpr int kLineWidth = 80;
 
 struct Console {
-  int fd = 1;     // standard output
-  int column = 1; // column of the next character, 1-based
+  int fd = 1;            // standard output
+  int column = 1;        // column of the next character, 1-based
+  bool terminal = false; // fd is a terminal: what only people see may differ
 };
 
+// Clears a terminal that takes escape sequences (TERM set and not "dumb");
+// writes nothing into a pipe or a file.
 void clear_screen(Console &c);
 // A pending break (see break_key.h) stops the run instead of printing.
 void print_item(Console &c, std::string_view text);
 void print_number(Console &c, long long n);
 void end_line(Console &c);
+
+// A file name as it may be shown: control characters (codes 0 to 31) as
+// "?", and on a terminal also DEL, C1 controls and bytes outside UTF-8, so
+// that no name can drive the terminal. Each "?" is one character.
+std::string shown_name(std::string_view name, bool terminal);
+
+// Writes all of bytes to fd, going on after EINTR and short writes; errors
+// are ignored: the screen never fails a run.
+void write_ignoring_errors(int fd, std::string_view bytes);
 
 // Sign place ("-" or blank), decimal digits, one blank.
 std::string number_text(long long n);

@@ -2,6 +2,7 @@
 // request per write text or line end, with no buffering in user space.
 #include "file_access.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -12,8 +13,12 @@
 
 namespace {
 
-[[noreturn]] void fail(int err, FailurePosition where) {
-  raise_error(error_code_for(err), where);
+// The programs' own reasons for refusing a file.
+constexpr const char *kNotRegular = "the input is not a regular file";
+constexpr const char *kSameFile = "the output names the input file";
+
+[[noreturn]] void fail(int err, const OpenFile &f, FailurePosition where) {
+  raise_error(error_code_for(err), where, &f.name, std::strerror(err));
 }
 
 // The folder part of a name: "." for a bare name, "/" for "/x".
@@ -31,11 +36,10 @@ bool folder_exists(const std::string &name) {
 
 // A refused open: a missing name whose folder is missing too is "path not
 // found", the one code that needs a second look at the file system.
-[[noreturn]] void fail_open(int err, const std::string &name,
-                            FailurePosition where) {
-  if (err == ENOENT && !folder_exists(name))
-    raise_error(ErrorCode::path_not_found, where);
-  fail(err, where);
+[[noreturn]] void fail_open(int err, const OpenFile &f, FailurePosition where) {
+  if (err == ENOENT && !folder_exists(f.name))
+    raise_error(ErrorCode::path_not_found, where, &f.name, std::strerror(err));
+  fail(err, f, where);
 }
 
 // Opens the name with the given flags; O_NONBLOCK among them keeps the open
@@ -43,25 +47,27 @@ bool folder_exists(const std::string &name) {
 // reads and writes that follow.
 void open_named(OpenFile &f, const std::string &name, int flags,
                 FailurePosition where) {
-  if (name.empty()) raise_error(ErrorCode::empty_file_name, where);
   f.name = name;
+  if (name.empty())
+    raise_error(ErrorCode::empty_file_name, where, &f.name,
+                std::strerror(ENOENT));
   int fd;
   do {
     fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail_open(errno, name, where);
+  if (fd < 0) fail_open(errno, f, where);
   f.fd = fd;
   int fl = fcntl(fd, F_GETFL);
   if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
     int err = errno;
     close_quietly(f);
-    fail(err, where);
+    fail(err, f, where);
   }
 }
 
 struct stat stat_of(const OpenFile &f, FailurePosition where) {
   struct stat st {};
-  if (fstat(f.fd, &st) != 0) fail(errno, where);
+  if (fstat(f.fd, &st) != 0) fail(errno, f, where);
   return st;
 }
 
@@ -70,10 +76,23 @@ void refill_chunk(OpenFile &f, FailurePosition where) {
   do {
     n = read(f.fd, f.chunk.data(), kReadChunkSize);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) fail(errno, where);
+  if (n < 0) fail(errno, f, where);
   f.chunk_length = static_cast<std::size_t>(n);
   f.chunk_position = 0;
   if (n == 0) f.data_ended = true;
+}
+
+// Reads more into the rest of the chunk; a FIFO may hand out a few bytes at
+// a time.
+void top_up_chunk(OpenFile &f, FailurePosition where) {
+  ssize_t n;
+  do {
+    n = read(f.fd, f.chunk.data() + f.chunk_length,
+             kReadChunkSize - f.chunk_length);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) fail(errno, f, where);
+  if (n == 0) f.data_ended = true;
+  f.chunk_length += static_cast<std::size_t>(n);
 }
 
 // The next byte of the data without taking it, or -1 when none is left.
@@ -126,8 +145,8 @@ void write_all(OpenFile &f, std::string_view bytes, FailurePosition where) {
   while (!bytes.empty()) {
     ssize_t n = write(f.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errno, where);
-    if (n == 0) fail(ENOSPC, where);
+    if (n < 0) fail(errno, f, where);
+    if (n == 0) fail(ENOSPC, f, where);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -175,7 +194,7 @@ void open_for_record_reading(OpenFile &f, const std::string &name,
   // A pipe or device has no length to count records by.
   if (!S_ISREG(stat_of(f, where).st_mode)) {
     close_quietly(f);
-    raise_error(ErrorCode::access_refused, where);
+    raise_error(ErrorCode::access_refused, where, &f.name, kNotRegular);
   }
   f.mode = OpenMode::record_reading;
 }
@@ -188,24 +207,36 @@ void open_for_line_reading(OpenFile &f, const std::string &name,
   refill_chunk(f, where);
 }
 
+void skip_byte_order_mark(OpenFile &f, FailurePosition where) {
+  static constexpr std::array<unsigned char, 3> kMark = {0xEF, 0xBB, 0xBF};
+  assert(f.mode == OpenMode::line_reading && f.chunk_position == 0);
+  auto chunk_begins_mark = [&f] {
+    std::size_t n = std::min(f.chunk_length, kMark.size());
+    return std::equal(f.chunk.begin(), f.chunk.begin() + static_cast<long>(n),
+                      kMark.begin());
+  };
+  while (f.chunk_length < kMark.size() && !f.data_ended && chunk_begins_mark())
+    top_up_chunk(f, where);
+  if (f.chunk_length >= kMark.size() && chunk_begins_mark())
+    f.chunk_position = kMark.size();
+}
+
 void open_for_writing(OpenFile &f, const std::string &name,
                       const OpenFile &input, FailurePosition where) {
-  if (name.empty()) raise_error(ErrorCode::empty_file_name, where);
-  // Cutting the file that is being read would destroy the input. A check
-  // that cannot be made is reported, never skipped; only a missing output
-  // (created below) passes it.
-  if (input.fd >= 0) {
-    struct stat out {};
-    if (stat(name.c_str(), &out) != 0) {
-      if (errno != ENOENT) fail(errno, where);
-    } else if (S_ISREG(out.st_mode)) {
-      struct stat in = stat_of(input, where);
-      if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-        raise_error(ErrorCode::access_refused, where);
+  // A FIFO with no reader is refused (ENXIO) rather than waited on. The file
+  // is cut only once it is known not to be the input: the check is made on
+  // what was opened, so no rename in between can make the program cut its
+  // own input, and it covers FIFOs as well.
+  open_named(f, name, O_WRONLY | O_CREAT | O_NONBLOCK, where);
+  struct stat out = stat_of(f, where);
+  if (input.fd >= 0 && !S_ISCHR(out.st_mode)) {
+    struct stat in = stat_of(input, where);
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      close_quietly(f);
+      raise_error(ErrorCode::access_refused, where, &f.name, kSameFile);
     }
   }
-  // A FIFO with no reader is refused (ENXIO) rather than waited on.
-  open_named(f, name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, where);
+  if (S_ISREG(out.st_mode) && ftruncate(f.fd, 0) != 0) fail(errno, f, where);
   f.mode = OpenMode::writing;
 }
 
@@ -213,14 +244,14 @@ void open_for_writing(OpenFile &f, const std::string &name,
 // number below 1, a read past the last line) are bugs of the caller, which
 // no input can bring about: they are asserted, not reported.
 
-void read_record(OpenFile &f, std::int64_t r, FailurePosition where) {
+void read_record(OpenFile &f, std::uint64_t r, FailurePosition where) {
   assert(f.mode == OpenMode::record_reading && r >= 1);
   off_t offset = static_cast<off_t>(r - 1) * static_cast<off_t>(kRecordLength);
   ssize_t n;
   do {
     n = pread(f.fd, f.record.data(), kRecordLength, offset);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) fail(errno, where);
+  if (n < 0) fail(errno, f, where);
   auto got = static_cast<std::size_t>(n);
   std::memset(f.record.data() + got, 0, kRecordLength - got);
 }
@@ -253,7 +284,7 @@ void read_line(OpenFile &f, std::string &line, FailurePosition where) {
       take_plain_bytes(f, line);
     }
   } catch (const std::bad_alloc &) {
-    raise_error(ErrorCode::no_memory, where);
+    raise_error(ErrorCode::no_memory, where, &f.name, kOutOfMemory);
   }
 }
 
@@ -278,7 +309,7 @@ void close_file(OpenFile &f, FailurePosition where) {
   f.fd = -1;
   f.mode = OpenMode::closed;
   // close(2) may report a write the file system could not complete.
-  if (close(fd) != 0 && errno != EINTR) fail(errno, where);
+  if (close(fd) != 0 && errno != EINTR) fail(errno, f, where);
 }
 
 void close_quietly(OpenFile &f) {

@@ -39,12 +39,16 @@ void open_for_record_reading(OpenFile &f, const std::string &name,
 // Fetches the first chunk at once.
 void open_for_line_reading(OpenFile &f, const std::string &name,
                            FailurePosition where);
-// Creates or cuts the file; refuses with 75 when it is the open input file.
+// Skips a byte-order mark (EF BB BF) at the very start of the data, as an
+// editor saving "UTF-8 with BOM" puts it there.
+void skip_byte_order_mark(OpenFile &f, FailurePosition where);
+// Creates or cuts the file; refuses with 75 when it is the open input file
+// (the same file by any name, a character device excepted).
 void open_for_writing(OpenFile &f, const std::string &name,
                       const OpenFile &input, FailurePosition where);
 
 // Fills f.record with record number r (1-based), zeros past the end.
-void read_record(OpenFile &f, std::int64_t r, FailurePosition where);
+void read_record(OpenFile &f, std::uint64_t r, FailurePosition where);
 std::uint64_t file_length(OpenFile &f, FailurePosition where);
 
 // A line ends at CR (with every LF right after it) or at a lone LF. Callers

@@ -13,6 +13,7 @@
 
 // What a run works with, handed to the conversion; closed at every end.
 struct Run {
+  std::string_view program; // its name, for lines on standard error
   Console console;
   Scanner scanner;
   OpenFile input;
@@ -26,6 +27,7 @@ using Conversion = int (*)(Run &run, const FileNames &names);
 
 // What sets one program apart from the other.
 struct Program {
+  std::string_view name;                       // "dumphex"
   std::string_view description1, description2; // under the banner
   std::string_view usage1, usage3;             // the usage lines that differ
   std::size_t line_reserve; // taken before the first step, or the run ends
@@ -33,5 +35,6 @@ struct Program {
   Conversion convert;
 };
 
-// Runs the program on its arguments; returns the exit status.
+// Runs the program on its arguments; returns the exit status, or ends the
+// process by SIGINT after a break.
 int run_program(const Program &program, int argc, char **argv);

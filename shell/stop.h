@@ -4,17 +4,28 @@
 
 #include "error_codes.h"
 
+#include <string>
+
 // The place in a program whose operation failed, shown after " at pgm-ctr:".
 // Each program numbers its own places; the run frame has one of its own.
 enum class FailurePosition : int {};
 
 enum class StopKind { error_report, break_key };
 
+// The reason given for running out of memory, wherever it happens.
+constexpr const char *kOutOfMemory = "out of memory";
+
 struct Stop {
   StopKind kind;
   ErrorCode code;
   FailurePosition position;
+  // For the line on standard error: the name of the file concerned (kept by
+  // its OpenFile, which outlives the stop), or none; and why, as strerror
+  // gives it or in the programs' own words.
+  const std::string *subject;
+  const char *reason;
 };
 
-[[noreturn]] void raise_error(ErrorCode code, FailurePosition position);
+[[noreturn]] void raise_error(ErrorCode code, FailurePosition position,
+                              const std::string *subject, const char *reason);
 [[noreturn]] void raise_break();

@@ -168,6 +168,55 @@ TEST(Pack, FileFailuresEndInTheirReport) {
   }
 }
 
+// The same file as input and output is refused for a FIFO too: packhex
+// would otherwise wait for ever on its own write end. A character device
+// as both, such as /dev/null, is not one file to protect.
+TEST(Pack, TheSameFifoAsBothIsRefusedAndDevNullRuns) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "ff").c_str(), 0600), 0);
+  int writer = open((dir / "ff").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "41\r\n", 4), 4);
+  Child child =
+      start_executable(packhex().exe, {"ff", "ff"}, in_folder(dir.path()));
+  EXPECT_EQ(wait_at_most(child.pid, 10), 75);
+  EXPECT_EQ(read_until(child.stdout_fd, "never"),
+            announced(packhex(), "ff", "ff") + error_report_text(75, 220));
+  EXPECT_EQ(read_until(child.stderr_fd, "never"),
+            "packhex: ff: the output names the input file\n");
+  close(child.stdout_fd);
+  close(child.stderr_fd);
+  close(writer);
+
+  RunResult r = run_executable(packhex().exe, {"/dev/null", "/dev/null"});
+  EXPECT_EQ(r.screen, announced(packhex(), "/dev/null", "/dev/null") + "T");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Pack, AByteOrderMarkAtTheStartIsSkipped) {
+  const std::string bom = "\xef\xbb\xbf";
+  const std::vector<ListingCase> cases = {
+      {"before a comment", bom + "; saved with a BOM\r\n41\r\n", "A", "T", 0},
+      {"before data", bom + "41 42\r\n", "AB", "T", 0},
+      {"alone", bom, "", "T", 0},
+      {"on line 2", "41\r\n" + bom + "42\r\n", "", invalid(2), 1},
+      {"twice", bom + bom + "41\r\n", "", invalid(1), 1},
+      {"cut short",
+       "\xef\xbb"
+       "41\r\n",
+       "", invalid(1), 1},
+  };
+  for (const ListingCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "in", c.listing);
+    RunResult r = pack(dir, "in", "out");
+    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") + c.screen);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(read_file(dir / "out") == c.bytes);
+  }
+}
+
 TEST(Pack, RoundTripGivesTheInputPaddedTo16) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 100; ++n)
@@ -200,6 +249,7 @@ TEST(Pack, ALineLargerThanMemoryEndsInError14) {
                      }));
   EXPECT_EQ(r.screen,
             announced(packhex(), "in", "out") + error_report_text(14, 240));
+  EXPECT_EQ(r.errors, "packhex: in: out of memory\n");
   EXPECT_EQ(r.status, 14);
   EXPECT_EQ(read_file(dir / "out"), "");
 }
@@ -218,74 +268,100 @@ TEST(Pack, AnyLineEndGivesTheSameBytes) {
   }
 }
 
-// Reads the child's screen until it ends with the given text.
-std::string read_until(int fd, const std::string &ending) {
-  std::string screen;
-  char buf[256];
-  while (screen.size() < ending.size() ||
-         screen.compare(screen.size() - ending.size(), ending.size(), ending) !=
-             0) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    screen.append(buf, static_cast<std::size_t>(n));
-  }
-  return screen;
-}
-
-void write_all_to(int fd, const std::string &bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    ASSERT_GT(n, 0);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// Feeds packhex through a FIFO: the first 32 dump lines and one byte more,
-// so that the end-of-input test after line 32 returns and the first block
-// goes out. Then SIGINT, then the rest of the listing.
-struct BreakRun {
-  int status;
-  std::string screen_after_sigint;
-  std::string output;
+// The break key while the listing keeps packhex waiting, before its first
+// chunk: the run ends at once, by SIGINT, and the output is not created.
+struct WaitCase {
+  const char *name;
+  bool writer;          // a writer holds the FIFO open and sends nothing
+  const char *sleeping; // where packhex then waits, in the kernel
 };
 
-BreakRun break_after_first_block(const std::string &listing) {
-  TempDir dir;
-  std::string fifo = dir / "in";
-  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Both ends in one open, so that neither side waits; not inherited.
-  int feed = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-  EXPECT_GE(feed, 0);
-  Child child =
-      start_executable(packhex().exe, {"in", "out"}, in_folder(dir.path()));
-  std::size_t first = 32 * 50 + 1;
-  write_all_to(feed, listing.substr(0, first));
-  std::string screen = read_until(child.stdout_fd, "Трансляция\nT");
-  EXPECT_EQ(screen, announced(packhex(), "in", "out") + "T");
-  kill(child.pid, SIGINT);
-  write_all_to(feed, listing.substr(first));
-  close(feed);
-  BreakRun run;
-  run.screen_after_sigint = read_until(child.stdout_fd, "never");
-  close(child.stdout_fd);
-  run.status = wait_for(child.pid);
-  run.output = read_file(dir / "out");
-  return run;
+TEST(Pack, BreakWhileTheListingKeepsItWaitingEndsAtOnce) {
+  const std::vector<WaitCase> cases = {
+      {"a FIFO with no writer", false, "wait_for_partner"},
+      {"a writer that sends nothing", true, "pipe_read"},
+  };
+  for (const WaitCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "in").c_str(), 0600), 0);
+    int feed = c.writer ? open((dir / "in").c_str(), O_RDWR | O_CLOEXEC) : -1;
+    Child child =
+        start_executable(packhex().exe, {"in", "out"}, in_folder(dir.path()));
+    EXPECT_EQ(read_until(child.stdout_fd, "Трансляция\n"),
+              announced(packhex(), "in", "out"));
+    EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, c.sleeping); }));
+    kill(child.pid, SIGINT);
+    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGINT);
+    EXPECT_EQ(read_until(child.stdout_fd, "never"), "");
+    EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
+    close(child.stdout_fd);
+    close(child.stderr_fd);
+    if (feed >= 0) close(feed);
+    EXPECT_FALSE(file_exists(dir / "out"));
+  }
 }
 
-TEST(Pack, BreakKeyEndsTheRunAtTheNextMark) {
-  BreakRun run = break_after_first_block(dump_lines(64) + dump_lines(8, 2));
-  EXPECT_EQ(run.status, 130);
-  EXPECT_EQ(run.screen_after_sigint, ""); // not even the second mark
-  EXPECT_TRUE(run.output == bytes_of_dump_lines(64));
+// A break while a block goes out: the write goes on until the block is
+// whole, and the run ends at the mark that would follow it. The output is
+// a FIFO of 4 KiB that nobody reads until the signal has been taken, so
+// that the write of a block of 6,000 bytes is cut by it: half-way (the
+// write returns short), or before its first byte when a block of 4,096
+// has filled the FIFO (it fails with EINTR).
+struct BlockWriteCase {
+  const char *name;
+  std::vector<std::size_t> lines; // tokens "41" on each line
+  std::string marks;              // shown before the break
+};
+
+std::string line_of_tokens(std::size_t count) {
+  std::string line;
+  for (std::size_t i = 0; i < count; ++i)
+    line += "41 ";
+  return line + "\r\n";
 }
 
-TEST(Pack, BreakKeyStopsTheInvalidInputMessage) {
-  BreakRun run = break_after_first_block(dump_lines(35) + "G1\r\n");
-  EXPECT_EQ(run.status, 130);
-  EXPECT_EQ(run.screen_after_sigint, "");
-  EXPECT_TRUE(run.output == bytes_of_dump_lines(32));
+TEST(Pack, BreakDuringABlockWriteLetsTheBlockFinish) {
+  const std::vector<BlockWriteCase> cases = {
+      {"the write has begun", {6000, 6000}, ""},
+      {"the write has not begun", {4096, 6000, 6000}, "T"},
+  };
+  for (const BlockWriteCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string listing;
+    for (std::size_t count : c.lines)
+      listing += line_of_tokens(count);
+    write_file(dir / "in", listing + "G1\r\n");
+    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+    int drain = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(drain, 0);
+    ASSERT_EQ(fcntl(drain, F_SETPIPE_SZ, 4096), 4096);
+    Child child =
+        start_executable(packhex().exe, {"in", "out"}, in_folder(dir.path()));
+    std::string screen = read_until(child.stdout_fd, "Трансляция\n" + c.marks);
+    EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+    kill(child.pid, SIGINT);
+    // Taken, and back to writing the rest of the block.
+    EXPECT_TRUE(eventually([&] {
+      return !signal_pending(child.pid, SIGINT) &&
+             sleeps_in(child.pid, "pipe_write");
+    }));
+    fcntl(drain, F_SETFL, 0);
+    std::string output;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(drain, buf, sizeof buf)) > 0)
+      output.append(buf, static_cast<std::size_t>(n));
+    close(drain);
+    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGINT);
+    screen += read_until(child.stdout_fd, "never");
+    EXPECT_EQ(screen, announced(packhex(), "in", "out") + c.marks);
+    close(child.stdout_fd);
+    close(child.stderr_fd);
+    std::size_t whole = c.lines[0] + (c.marks.empty() ? 0 : c.lines[1]);
+    EXPECT_TRUE(output == std::string(whole, 'A')) << output.size() << " bytes";
+  }
 }
 
 } // namespace

@@ -3,15 +3,20 @@
 
 const ProgramUnderTest &dumphex() {
   static const ProgramUnderTest p{
-      DUMPHEX_PATH, "  Программа трансляции двоичных кодов в",
-      "          текстовый формат.", "Формат: DUMPHEX filename1 filename2",
+      DUMPHEX_PATH,
+      "dumphex",
+      "  Программа трансляции двоичных кодов в",
+      "          текстовый формат.",
+      "Формат: DUMPHEX filename1 filename2",
       "        filename1 - имя исходного двоичного файла"};
   return p;
 }
 
 const ProgramUnderTest &packhex() {
   static const ProgramUnderTest p{
-      PACKHEX_PATH, "  Программа трансляции машинных кодов из",
+      PACKHEX_PATH,
+      "packhex",
+      "  Программа трансляции машинных кодов из",
       "      текстового формата в двоичный.",
       "Формат: PACKHEX filename1 filename2",
       "        filename1 - имя исходного текстового файла"};

@@ -7,7 +7,7 @@
 #include <string>
 
 struct ProgramUnderTest {
-  std::string exe;
+  std::string exe, name;
   std::string description1, description2, usage1, usage3;
 };
 

@@ -21,28 +21,67 @@ std::set<std::string> names_in(const std::string &folder) {
   return names;
 }
 
-enum class Outcome { usage, accepted, empty_input_name };
+enum class Outcome {
+  usage,          // the usage text and a line on standard error, status 2
+  help,           // the usage text alone, status 0
+  version,        // one line, status 0
+  accepted,       // the conversion ran
+  input_refused,  // the input name opens no file
+  output_refused, // the output name is empty
+};
 
 struct CommandLineCase {
   const char *name;
   std::vector<std::string> args;
   Outcome outcome;
-  std::string input, output; // the names announced when accepted
+  std::string input, output; // the names opened, byte for byte
+  // The names as announced, where that differs from the names opened.
+  std::string shown_input = "", shown_output = "";
 };
 
 const std::vector<CommandLineCase> kCommandLines = {
     {"no arguments", {}, Outcome::usage, "", ""},
     {"blanks only", {"   "}, Outcome::usage, "", ""},
     {"one name", {"a"}, Outcome::usage, "", ""},
-    {"one name and a separator", {"a", ""}, Outcome::usage, "", ""},
     {"two names", {"a", "b"}, Outcome::accepted, "a", "b"},
-    {"leading blanks are dropped", {"   a", "b"}, Outcome::accepted, "a", "b"},
+    {"case is kept", {"A", "B.hex"}, Outcome::accepted, "A", "B.hex"},
+    // Two arguments are the names as given.
+    {"names with blanks",
+     {"my listing", "out file"},
+     Outcome::accepted,
+     "my listing",
+     "out file"},
+    {"names with ! and quotes",
+     {"a!", "\"b\""},
+     Outcome::accepted,
+     "a!",
+     "\"b\""},
+    {"a trailing tab is part of the name",
+     {"a", "b\t"},
+     Outcome::accepted,
+     "a",
+     "b\t",
+     "a",
+     "b?"},
+    {"leading blanks are part of the name",
+     {"   a", "b"},
+     Outcome::input_refused,
+     "   a",
+     "b"},
+    {"an empty second name", {"a", ""}, Outcome::output_refused, "a", ""},
+    {"an empty first name", {"", "b"}, Outcome::input_refused, "", "b"},
+    {"an option as one of two names",
+     {"--help", "b"},
+     Outcome::input_refused,
+     "--help",
+     "b"},
+    // One argument, or three or more, are joined and cut at separators.
+    {"one argument holding two names", {"a b"}, Outcome::accepted, "a", "b"},
     {"one separator after the second",
      {"a", "b", ""},
      Outcome::accepted,
      "a",
      "b"},
-    {"tab after the second", {"a", "b\t"}, Outcome::accepted, "a", "b"},
     {"two separators after the second",
      {"a", "b", "", ""},
      Outcome::usage,
@@ -53,53 +92,86 @@ const std::vector<CommandLineCase> kCommandLines = {
     {"names apart by !", {"a!b"}, Outcome::accepted, "a", "b"},
     {"a comma joins the names", {"a,b"}, Outcome::usage, "", ""},
     {"both names quoted", {"\"a\" \"b\""}, Outcome::usage, "", ""},
-    {"a tab, then a name", {"\tb"}, Outcome::empty_input_name, "", "b"},
-    {"one quoted name", {"\"b\""}, Outcome::empty_input_name, "", "b"},
+    {"a tab, then a name", {"\tb"}, Outcome::input_refused, "", "b"},
+    {"one quoted name", {"\"b\""}, Outcome::input_refused, "", "b"},
     {"a tab, then two names", {"\ta b"}, Outcome::usage, "", ""},
-    {"case is kept", {"A", "B.hex"}, Outcome::accepted, "A", "B.hex"},
+    // The options, alone.
+    {"--help", {"--help"}, Outcome::help, "", ""},
+    {"-h", {"-h"}, Outcome::help, "", ""},
+    {"--version", {"--version"}, Outcome::version, "", ""},
+    {"-V", {"-V"}, Outcome::version, "", ""},
+    {"an option and more", {"--help", "b", "c"}, Outcome::usage, "", ""},
 };
 
-// The failure position of opening the input, for each program.
+// The failure positions of opening the input and the output.
 int open_input_position(const ProgramUnderTest &p) {
   return &p == &dumphex() ? 110 : 210;
+}
+int open_output_position(const ProgramUnderTest &p) {
+  return &p == &dumphex() ? 140 : 220;
 }
 
 void check_command_lines(const ProgramUnderTest &p) {
   for (const CommandLineCase &c : kCommandLines) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    // "a" and "A" serve both programs: bytes to dump and a listing to pack.
-    write_file(dir / "a", "41 42 \r\n");
+    // Files that serve both programs: bytes to dump and a listing to pack.
+    for (const char *name : {"a", "a!", "my listing"})
+      write_file(dir / name, "41 42 \r\n");
     write_file(dir / "A", "43 \r\n");
     auto before = names_in(dir.path());
     RunResult r = run_executable(p.exe, c.args, in_folder(dir.path()));
+    std::string in = c.shown_input.empty() ? c.input : c.shown_input;
+    std::string out = c.shown_output.empty() ? c.output : c.shown_output;
+    const std::string missing = ": No such file or directory\n";
     switch (c.outcome) {
     case Outcome::usage:
       EXPECT_EQ(r.screen, usage_screen(p));
+      EXPECT_EQ(r.errors, p.name + ": two file names are needed; see '" +
+                              p.name + " --help'\n");
       EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(names_in(dir.path()), before);
+      break;
+    case Outcome::help:
+      EXPECT_EQ(r.screen, usage_screen(p));
+      EXPECT_EQ(r.errors, "");
+      EXPECT_EQ(r.status, 0);
+      break;
+    case Outcome::version:
+      EXPECT_EQ(r.screen, p.name + " (hexpair) " HEXPAIR_VERSION "\n");
+      EXPECT_EQ(r.errors, "");
+      EXPECT_EQ(r.status, 0);
       break;
     case Outcome::accepted: {
       std::string tail = &p == &packhex() ? "T" : "";
-      EXPECT_EQ(r.screen, announced(p, c.input, c.output) + tail);
+      EXPECT_EQ(r.screen, announced(p, in, out) + tail);
+      EXPECT_EQ(r.errors, "");
       EXPECT_EQ(r.status, 0);
       EXPECT_TRUE(file_exists(dir / c.output));
+      before.insert(c.output);
       break;
     }
-    case Outcome::empty_input_name:
-      EXPECT_EQ(r.screen, announced(p, "", c.output) +
-                              error_report_text(64, open_input_position(p)));
+    case Outcome::input_refused:
+      EXPECT_EQ(r.screen, announced(p, in, out) +
+                              error_report_text(c.input.empty() ? 64 : 53,
+                                                open_input_position(p)));
+      EXPECT_EQ(r.errors, p.name + ": " + (in.empty() ? "''" : in) + missing);
+      EXPECT_EQ(r.status, c.input.empty() ? 64 : 53);
+      break;
+    case Outcome::output_refused:
+      EXPECT_EQ(r.screen, announced(p, in, out) +
+                              error_report_text(64, open_output_position(p)));
+      EXPECT_EQ(r.errors, p.name + ": ''" + missing);
       EXPECT_EQ(r.status, 64);
-      EXPECT_EQ(names_in(dir.path()), before);
       break;
     }
+    EXPECT_EQ(names_in(dir.path()), before); // no other file is made
   }
 }
 
-TEST(CommandLine, DumphexSplitsItIntoTwoNames) {
+TEST(CommandLine, DumphexTakesTwoNamesOrAnOption) {
   check_command_lines(dumphex());
 }
-TEST(CommandLine, PackhexSplitsItIntoTwoNames) {
+TEST(CommandLine, PackhexTakesTwoNamesOrAnOption) {
   check_command_lines(packhex());
 }
 
@@ -142,12 +214,43 @@ TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
     options.in_child = [] { setenv("LD_PRELOAD", NO_MEMORY_PATH, 1); };
     RunResult r = run_executable(p->exe, {"a", "b"}, options);
     EXPECT_EQ(r.screen, "Program too big to fit in memory");
+    EXPECT_EQ(r.errors, p->name + ": out of memory\n");
     EXPECT_EQ(r.status, 14);
+
     EXPECT_FALSE(file_exists(dir / "b"));
   }
 }
 
+// Standard input, output or error closed by the caller: no file of the
+// program takes their place, so no screen text lands in the output.
+TEST(StartUp, ClosedStandardDescriptorsTakeNoFile) {
+  const std::string bytes = random_bytes(40 * 16, 12);
+  const std::vector<std::vector<int>> closed = {
+      {0}, {1}, {2}, {0, 1}, {1, 2}, {0, 2}, {0, 1, 2}};
+  for (const std::vector<int> &fds : closed) {
+    SCOPED_TRACE(testing::PrintToString(fds));
+    TempDir dir;
+    write_file(dir / "bin", bytes);
+    write_file(dir / "bad", reference_dump(bytes) + "G1\r\n");
+    RunOptions options = in_folder(dir.path());
+    options.in_child = [fds] {
+      for (int fd : fds)
+        close(fd);
+    };
+    EXPECT_EQ(run_executable(dumphex().exe, {"bin", "hex"}, options).status, 0);
+    EXPECT_TRUE(read_file(dir / "hex") == reference_dump(bytes));
+    EXPECT_EQ(run_executable(packhex().exe, {"hex", "back"}, options).status,
+              0);
+    EXPECT_TRUE(read_file(dir / "back") == bytes);
+    // The invalid-input message and its line go nowhere near the output.
+    EXPECT_EQ(run_executable(packhex().exe, {"bad", "part"}, options).status,
+              1);
+    EXPECT_TRUE(read_file(dir / "part") == bytes.substr(0, 512));
+  }
+}
+
 TEST(Console, ScreenFailuresDoNotStopTheConversion) {
+
   const std::vector<std::pair<const char *, std::function<void()>>> outputs = {
       {"a closed pipe",
        [] {

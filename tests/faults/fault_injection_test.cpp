@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -38,6 +39,7 @@ struct PinnedCall {
 
 struct Scenario {
   std::string exe;
+  std::string name;  // as standard error names the program
   std::string input; // bytes of the input file
   bool marks_blocks; // packhex prints "T" after each block it writes
   std::vector<PinnedCall> pinned;
@@ -76,7 +78,7 @@ void walk_every_call(const Scenario &s) {
   std::set<std::pair<std::string, long>> pins_met;
   std::map<std::string, long> seen; // calls of each kind so far
   std::size_t written = 0, marks = 0;
-  bool output_opened = false;
+  bool output_cut = false; // the output is cut once known not to be the input
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     const FileCall &call = clean.calls[i];
     long nth = ++seen[call.kind];
@@ -89,13 +91,6 @@ void walk_every_call(const Scenario &s) {
           run_traced(s.exe, {in, out}, log, {call.kind, nth, e.err});
       ASSERT_GT(run.calls.size(), i);
       EXPECT_TRUE(run.calls[i].failed);
-      if (call.kind == "stat" && e.err == ENOENT) {
-        // the check of the output finds no file: it is created as usual
-        EXPECT_EQ(run.result.status, 0);
-        EXPECT_EQ(run.result.screen, clean.result.screen);
-        EXPECT_EQ(read_file(out), clean_output);
-        continue;
-      }
       EXPECT_EQ(run.result.status, e.code);
       int here = reported_position(run.result.screen, e.code);
       if (position < 0) position = here;
@@ -103,41 +98,50 @@ void walk_every_call(const Scenario &s) {
       // One report right after the screen of the calls before, nothing else.
       EXPECT_EQ(run.result.screen, head + std::string(marks, 'T') +
                                        error_report_text(e.code, here));
+      // One line on standard error: either file, and the errno's reason.
+      const std::string reason = std::string(": ") + std::strerror(e.err);
+      EXPECT_TRUE(run.result.errors == s.name + ": " + in + reason + "\n" ||
+                  run.result.errors == s.name + ": " + out + reason + "\n")
+          << run.result.errors;
       std::size_t written_here = 0; // what the preload saw written
       for (const FileCall &c : run.calls)
         if (c.kind == "write" && !c.failed)
           written_here += static_cast<std::size_t>(c.result);
       EXPECT_EQ(written_here, written);
       EXPECT_EQ(read_file(out),
-                output_opened ? clean_output.substr(0, written) : kPrevious);
+                output_cut ? clean_output.substr(0, written) : kPrevious);
       if (testing::Test::HasFailure()) return; // one broken call tells enough
     }
     if (auto pin = pinned.find({call.kind, nth}); pin != pinned.end()) {
       EXPECT_EQ(position, pin->second) << call.kind << " #" << nth;
       pins_met.insert(pin->first);
     }
-    if (call.kind == "open" && call.path == out) output_opened = true;
+    if (call.kind == "ftruncate") output_cut = true;
     if (call.kind == "write") {
       written += static_cast<std::size_t>(call.result);
       if (s.marks_blocks) ++marks;
     }
   }
-  EXPECT_EQ(pins_met.size(), pinned.size()) << "a pinned call did not happen";
+  for (const PinnedCall &p : s.pinned)
+    EXPECT_TRUE(pins_met.count({p.kind, p.nth}))
+        << p.kind << " #" << p.nth << " did not happen";
 }
 
 TEST(FaultInjection, EveryCallOfDumphex) {
   // 83 bytes: six records, so six preads and twelve writes.
   walk_every_call({HEXPAIR_DUMPHEX,
+                   "dumphex",
                    random_bytes(5 * 16 + 3, 4),
                    false,
                    {{"open", 1, 110},
                     {"fcntl", 2, 110}, // O_NONBLOCK off again
                     {"fstat", 1, 110}, // a regular file?
                     {"fstat", 2, 120}, // its length
-                    {"stat", 1, 140},  // the output by name,
-                    {"fstat", 3, 140}, // against the input
                     {"open", 2, 140},
                     {"fcntl", 4, 140},
+                    {"fstat", 3, 140}, // the output, against
+                    {"fstat", 4, 140}, // the input
+                    {"ftruncate", 1, 140},
                     {"pread", 6, 150},
                     {"write", 1, 160},  // a dump line
                     {"write", 12, 170}, // a line end
@@ -156,15 +160,17 @@ TEST(FaultInjection, EveryCallOfPackhex) {
   listing.back() = '\n';
   listing += reference_dump(random_bytes(100 * 16, 5), ends);
   walk_every_call({HEXPAIR_PACKHEX,
+                   "packhex",
                    listing,
                    true,
                    {{"open", 1, 210},
                     {"fcntl", 2, 210},
                     {"read", 1, 210}, // the first chunk, at the open
-                    {"stat", 1, 220},
-                    {"fstat", 1, 220},
                     {"open", 2, 220},
                     {"fcntl", 4, 220},
+                    {"fstat", 1, 220},
+                    {"fstat", 2, 220},
+                    {"ftruncate", 1, 220},
                     {"read", 2, 230}, // the end-of-input test after line 1
                     {"read", 3, 240},
                     {"write", 4, 250},

@@ -3,7 +3,8 @@
 //
 //   HEXPAIR_FAULT_LOG    file that gets one line per call: kind, descriptor,
 //                        bytes moved or descriptor opened, "ok" or "fail"
-//   HEXPAIR_FAULT_KIND   open, read, pread, write, fstat, stat, close, fcntl
+//   HEXPAIR_FAULT_KIND   open, read, pread, write, fstat, stat, close, fcntl,
+//                        ftruncate
 //   HEXPAIR_FAULT_NTH    which call of that kind fails (1-based)
 //   HEXPAIR_FAULT_ERRNO  the errno it fails with
 //
@@ -29,14 +30,14 @@ struct Plan {
   const char *kind = nullptr;
   long nth = 0;
   int err = 0;
-  long seen[8] = {}; // calls of each kind so far
+  long seen[9] = {}; // calls of each kind so far
 };
 
 // The one global: the preload's own state, set up at the first call.
 Plan plan;
 
-const char *const kKinds[8] = {"open",  "read", "pread", "write",
-                               "fstat", "stat", "close", "fcntl"};
+const char *const kKinds[9] = {"open", "read",  "pread", "write",    "fstat",
+                               "stat", "close", "fcntl", "ftruncate"};
 enum Kind {
   k_open,
   k_read,
@@ -45,7 +46,8 @@ enum Kind {
   k_fstat,
   k_stat,
   k_close,
-  k_fcntl
+  k_fcntl,
+  k_ftruncate
 };
 
 void set_up() {
@@ -207,5 +209,14 @@ int close(int fd) {
   }
 HEXPAIR_FCNTL(fcntl)
 HEXPAIR_FCNTL(fcntl64)
+
+#define HEXPAIR_FTRUNCATE(NAME)                                                \
+  int NAME(int fd, off_t length) {                                             \
+    static auto fn = real<int (*)(int, off_t)>(#NAME);                         \
+    return static_cast<int>(                                                   \
+        watch(k_ftruncate, fd, nullptr, [&] { return fn(fd, length); }));      \
+  }
+HEXPAIR_FTRUNCATE(ftruncate)
+HEXPAIR_FTRUNCATE(ftruncate64)
 
 } // extern "C"

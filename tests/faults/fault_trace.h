@@ -8,7 +8,8 @@
 #include <vector>
 
 struct FileCall {
-  std::string kind; // open, read, pread, write, fstat, stat, close, fcntl
+  std::string kind; // open, read, pread, write, fstat, stat, close, fcntl,
+                    // ftruncate
   int fd = -1;      // -1 for calls by name
   long result = 0;  // bytes moved, the descriptor opened, or 0
   bool failed = false;

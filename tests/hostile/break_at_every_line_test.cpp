@@ -1,7 +1,8 @@
 // The break key at every line of a listing: packhex reads dump lines from a
 // FIFO, and SIGINT comes once it has taken the first c lines and waits for
 // more. The moment is found from the process itself, not from a clock, so
-// the outcome is the same on a fast machine and on a slow one.
+// the outcome is the same on a fast machine and on a slow one: the run ends
+// at once, by SIGINT, with the blocks written before and nothing more.
 #include "test_support.h"
 
 #include <cerrno>
@@ -23,24 +24,6 @@ constexpr std::size_t kLines = 100; // 1,600 bytes: three blocks of 512, then 64
 constexpr std::size_t kLineBytes = 50;
 constexpr std::size_t kLinesPerBlock = 32;
 
-std::string proc_file(pid_t pid, const char *name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-  std::string text;
-  std::getline(in, text);
-  return text;
-}
-
-// True while the process sleeps reading a pipe: the FIFO of the listing.
-bool waits_on_pipe(pid_t pid) {
-  std::string stat = proc_file(pid, "stat");
-  std::size_t paren = stat.rfind(')');
-  if (paren == std::string::npos || stat.compare(paren + 2, 1, "S") != 0)
-    return false;
-  // The kernel function it sleeps in: pipe_read, or anon_pipe_read on newer
-  // kernels; "0" where the kernel hides it.
-  std::string wchan = proc_file(pid, "wchan");
-  return wchan.ends_with("pipe_read") || wchan == "0";
-}
 
 std::size_t unread_bytes(int fifo) {
   int n = 0;
@@ -102,20 +85,19 @@ Outcome break_after(const TempDir &dir, const std::string &listing,
   int feed = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   EXPECT_GE(feed, 0);
   Child child = start_executable(HEXPAIR_PACKHEX, {fifo, out});
+  close(child.stderr_fd); // a break writes nothing there
   ScreenReader screen(child.stdout_fd);
   std::size_t first = c * kLineBytes;
   EXPECT_EQ(write(feed, listing.data(), first), static_cast<ssize_t>(first));
+  // It waits in a read of the FIFO once it has shown the marks so far and
+  // taken every byte (pipe_read, or anon_pipe_read on newer kernels).
   const std::string marks_so_far(blocks_before_wait(c), 'T');
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(tail_of(screen.now()) == marks_so_far && unread_bytes(feed) == 0 &&
-           waits_on_pipe(child.pid))) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "packhex never came to wait for line " << c + 1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  EXPECT_TRUE(eventually([&] {
+    return tail_of(screen.now()) == marks_so_far && unread_bytes(feed) == 0 &&
+           sleeps_in(child.pid, "pipe_read");
+  })) << "packhex never came to wait for line " << c + 1;
   kill(child.pid, SIGINT);
+
   const std::string rest = listing.substr(first);
   EXPECT_EQ(write(feed, rest.data(), rest.size()),
             static_cast<ssize_t>(rest.size()));
@@ -137,14 +119,12 @@ TEST(BreakKey, AtEveryLineLeavesWholeBlocksOnly) {
   for (std::size_t c = 0; c <= kLines; ++c) {
     SCOPED_TRACE("break after line " + std::to_string(c));
     Outcome o = break_after(dir, listing, c);
-    ASSERT_TRUE(WIFEXITED(o.raw_status));
-    EXPECT_EQ(WEXITSTATUS(o.raw_status), 130);
-    // The break waits for the next mark: the block after line c goes out,
-    // its mark does not, and nothing follows.
-    std::size_t blocks =
-        std::max<std::size_t>(1, (c + kLinesPerBlock - 1) / kLinesPerBlock);
-    std::size_t length = std::min(blocks * 512, bytes.size());
-    EXPECT_EQ(o.tail, std::string(blocks - 1, 'T'));
+    ASSERT_TRUE(WIFSIGNALED(o.raw_status)) << "exit " << o.raw_status;
+    EXPECT_EQ(WTERMSIG(o.raw_status), SIGINT);
+    std::size_t blocks = blocks_before_wait(c);
+    std::size_t length = blocks * 512;
+    EXPECT_EQ(o.tail, std::string(blocks, 'T'));
+
     EXPECT_EQ(o.output.size(), length);
     EXPECT_TRUE(o.output == bytes.substr(0, length));
     if (testing::Test::HasFailure()) return;

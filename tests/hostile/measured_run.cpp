@@ -14,6 +14,7 @@
 namespace {
 
 const char *const kScreenFile = "launcher-screen";
+const char *const kErrorsFile = "launcher-errors";
 
 bool read_exact(int fd, void *buf, std::size_t n) {
   auto *p = static_cast<char *>(buf);
@@ -54,9 +55,11 @@ bool read_request(int fd, std::vector<std::string> &words) {
 [[noreturn]] void exec_run(const std::vector<std::string> &words) {
   if (chdir(words[0].c_str()) != 0) _exit(126);
   int out = open(kScreenFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open(kErrorsFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int in = open("/dev/null", O_RDONLY);
-  if (out < 0 || in < 0) _exit(126);
+  if (out < 0 || err < 0 || in < 0) _exit(126);
   dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
   dup2(in, STDIN_FILENO);
   std::vector<char *> argv;
   for (std::size_t i = 1; i < words.size(); ++i)
@@ -77,7 +80,8 @@ bool read_request(int fd, std::vector<std::string> &words) {
     while (pid > 0 && wait4(pid, &st, 0, &usage) < 0 && errno == EINTR) {
     }
     if (pid > 0) {
-      answer[0] = WIFSIGNALED(st) ? 128 + WTERMSIG(st) : WEXITSTATUS(st);
+      answer[0] = WIFSIGNALED(st) ? kKilledBy + WTERMSIG(st) : WEXITSTATUS(st);
+
       answer[1] = usage.ru_maxrss * 1024L;
     }
     write_exact(answer_fd, answer, sizeof answer);
@@ -134,5 +138,6 @@ MeasuredRun Launcher::run(const std::string &exe,
   run.result.status = static_cast<int>(answer[0]);
   run.peak_rss_bytes = answer[1];
   run.result.screen = read_file(cwd + "/" + kScreenFile);
+  run.result.errors = read_file(cwd + "/" + kErrorsFile);
   return run;
 }

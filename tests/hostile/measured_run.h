@@ -23,8 +23,8 @@ public:
   Launcher(const Launcher &) = delete;
   Launcher &operator=(const Launcher &) = delete;
 
-  // Runs exe in cwd with standard output into a file in cwd; standard
-  // input is /dev/null.
+  // Runs exe in cwd with standard output and standard error into files in
+  // cwd; standard input is /dev/null.
   MeasuredRun run(const std::string &exe, const std::vector<std::string> &args,
                   const std::string &cwd);
 

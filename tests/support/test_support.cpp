@@ -2,18 +2,25 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <poll.h>
+#include <pty.h>
 #include <pwd.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
+#include <utmp.h>
 
 TempDir::TempDir() {
   const char *base = std::getenv("TMPDIR");
@@ -117,69 +124,242 @@ bool nobody_ids(uid_t &uid, gid_t &gid) {
   return true;
 }
 
+namespace {
+
+// The child's side of a start: folder, privileges, hook, then exec. The
+// executable is opened while still root: nobody may lack search rights on
+// the folders above the build, but may run the file itself.
+[[noreturn]] void exec_child(const std::string &exe,
+                             const std::vector<std::string> &args,
+                             const RunOptions &options, uid_t uid, gid_t gid) {
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+  int exe_fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
+  if (options.as_nobody && getuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+    _exit(126);
+  if (options.in_child) options.in_child();
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(exe.c_str()));
+  for (const std::string &a : args)
+    argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  fexecve(exe_fd, argv.data(), environ);
+  _exit(127);
+}
+
+void ids_for(const RunOptions &options, uid_t &uid, gid_t &gid) {
+  uid = 0;
+  gid = 0;
+  if (options.as_nobody && !nobody_ids(uid, gid))
+    throw std::runtime_error("no user nobody");
+}
+
+void redirect_stdin(const RunOptions &options) {
+  std::string in =
+      options.stdin_path.empty() ? "/dev/null" : options.stdin_path;
+  int fd = open(in.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+  }
+}
+
+// Reads both descriptors to their ends, whichever has data first; false
+// when the time (-1: none) ran out first.
+bool read_both(int first, std::string &into_first, int second,
+               std::string &into_second, int seconds = -1) {
+  pollfd fds[2] = {{first, POLLIN, 0}, {second, POLLIN, 0}};
+  std::string *into[2] = {&into_first, &into_second};
+  int open_count = second >= 0 ? 2 : 1;
+  if (second < 0) fds[1].fd = -1;
+  char buf[4096];
+  while (open_count > 0) {
+    int ready = poll(fds, 2, seconds < 0 ? -1 : seconds * 1000);
+    if (ready == 0) return false;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) { // end, or EIO once the terminal has no writer
+        fds[i].fd = -1;
+        --open_count;
+        continue;
+      }
+      into[i]->append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  return true;
+}
+
+} // namespace
+
 Child start_executable(const std::string &exe,
                        const std::vector<std::string> &args,
                        const RunOptions &options) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  uid_t uid = 0;
-  gid_t gid = 0;
-  if (options.as_nobody && !nobody_ids(uid, gid))
-    throw std::runtime_error("no user nobody");
+  int out[2], err[2] = {-1, -1};
+  if (pipe(out) != 0 || (!options.errors_to_screen && pipe(err) != 0))
+    throw std::runtime_error("pipe failed");
+  uid_t uid;
+  gid_t gid;
+  ids_for(options, uid, gid);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    std::string in =
-        options.stdin_path.empty() ? "/dev/null" : options.stdin_path;
-    int fd = open(in.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      dup2(fd, STDIN_FILENO);
-      close(fd);
-    }
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    // Opened while still root: nobody may lack search rights on the folders
-    // above the build, but may run the file itself.
-    int exe_fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
-    if (options.as_nobody && getuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
-      _exit(126);
-    if (options.in_child) options.in_child();
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(exe.c_str()));
-    for (const std::string &a : args)
-      argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    fexecve(exe_fd, argv.data(), environ);
-    _exit(127);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(options.errors_to_screen ? out[1] : err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1]})
+      if (fd >= 0) close(fd);
+    redirect_stdin(options);
+    exec_child(exe, args, options, uid, gid);
   }
-  close(fds[1]);
-  return {pid, fds[0]};
+  close(out[1]);
+  if (err[1] >= 0) close(err[1]);
+  return {pid, out[0], err[0]};
+}
+
+TerminalChild start_on_terminal(const std::string &exe,
+                                const std::vector<std::string> &args,
+                                const RunOptions &options) {
+  int master = -1, slave = -1, err[2] = {-1, -1};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  termios mode{};
+  tcgetattr(slave, &mode);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(slave, TCSANOW, &mode);
+  if (!options.errors_to_screen && pipe(err) != 0)
+    throw std::runtime_error("pipe failed");
+  uid_t uid;
+  gid_t gid;
+  ids_for(options, uid, gid);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(master);
+    if (login_tty(slave) != 0) _exit(126);
+    if (err[1] >= 0) dup2(err[1], STDERR_FILENO);
+    for (int fd : {err[0], err[1]})
+      if (fd >= 0) close(fd);
+    exec_child(exe, args, options, uid, gid);
+  }
+  close(slave);
+  if (err[1] >= 0) close(err[1]);
+  return {pid, master, err[0]};
+}
+
+RunResult finish_on_terminal(TerminalChild child, int seconds) {
+  RunResult result;
+  if (!read_both(child.terminal, result.screen, child.stderr_fd, result.errors,
+                 seconds))
+    kill(-child.pid, SIGKILL); // a session of its own: all of it
+
+  close(child.terminal);
+  if (child.stderr_fd >= 0) close(child.stderr_fd);
+  result.status = wait_for(child.pid);
+  return result;
+}
+
+RunResult run_on_terminal(const std::string &exe,
+                          const std::vector<std::string> &args,
+                          const RunOptions &options) {
+  return finish_on_terminal(start_on_terminal(exe, args, options));
 }
 
 int wait_for(pid_t pid) {
   int st = 0;
   while (waitpid(pid, &st, 0) < 0) {
   }
-  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+  if (WIFSIGNALED(st)) return kKilledBy + WTERMSIG(st);
+
   return WEXITSTATUS(st);
 }
 
+int wait_at_most(pid_t pid, int seconds) {
+  int st = 0;
+  bool ended =
+      eventually([&] { return waitpid(pid, &st, WNOHANG) == pid; }, seconds);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+  }
+  if (WIFSIGNALED(st)) return kKilledBy + WTERMSIG(st);
+  return WEXITSTATUS(st);
+}
+
+namespace {
+
+std::string proc_line(pid_t pid, const char *name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+} // namespace
+
+bool sleeps_in(pid_t pid, const std::string &function) {
+  std::string stat = proc_line(pid, "stat");
+  std::size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || stat.compare(paren + 2, 1, "S") != 0)
+    return false;
+  std::string wchan = proc_line(pid, "wchan");
+  return wchan.ends_with(function) || wchan == "0";
+}
+
+bool signal_pending(pid_t pid, int signal) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  unsigned long long pending = 0;
+  while (std::getline(in, line))
+    if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+      pending |= std::stoull(line.substr(7), nullptr, 16);
+  return (pending >> (signal - 1)) & 1;
+}
+
+bool eventually(const std::function<bool()> &ready, int seconds) {
+
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+std::string read_until(int fd, const std::string &ending, int seconds) {
+  std::string text;
+  char buf[256];
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!text.ends_with(ending)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 RunResult run_executable(const std::string &exe,
+
                          const std::vector<std::string> &args,
                          const RunOptions &options) {
   Child child = start_executable(exe, args, options);
   RunResult result;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(child.stdout_fd, buf, sizeof buf)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    result.screen.append(buf, static_cast<std::size_t>(n));
-  }
+  read_both(child.stdout_fd, result.screen, child.stderr_fd, result.errors);
   close(child.stdout_fd);
+  if (child.stderr_fd >= 0) close(child.stderr_fd);
   result.status = wait_for(child.pid);
   return result;
 }

@@ -36,15 +36,22 @@ std::string padded_to_16(const std::string &bytes);
 std::string error_report_text(int code, int position);
 std::string invalid_input_message(long long line);
 
+// A status of a process ended by a signal: kKilledBy + the signal number,
+// which no exit status can be.
+constexpr int kKilledBy = 256;
+
 struct RunResult {
   std::string screen; // everything written to standard output
-  int status = -1;    // exit status, or 128 + signal number
+  std::string errors; // everything written to standard error
+  int status = -1;    // exit status, or kKilledBy + signal number
 };
 
 struct RunOptions {
   std::string cwd;        // empty: the current folder
   std::string stdin_path; // empty: /dev/null
   bool as_nobody = false; // drop root, so that permission bits apply
+  // Standard error onto standard output, as 2>&1 (or onto the terminal).
+  bool errors_to_screen = false;
   // Runs in the child right before exec (for rlimits and the like).
   std::function<void()> in_child;
 };
@@ -58,15 +65,53 @@ RunResult run_executable(const std::string &exe,
                          const std::vector<std::string> &args,
                          const RunOptions &options = {});
 
-// Starts a child with standard output on a pipe; the caller reads and waits.
+// Starts a child with standard output and standard error on pipes; the
+// caller reads (or closes) them and waits.
 struct Child {
   pid_t pid = -1;
   int stdout_fd = -1;
+  int stderr_fd = -1; // -1 with errors_to_screen
 };
 Child start_executable(const std::string &exe,
                        const std::vector<std::string> &args,
                        const RunOptions &options = {});
 int wait_for(pid_t pid);
+// Waits up to the given time; a child still running then is killed with
+// SIGKILL (and gives kKilledBy + SIGKILL), so that a hang fails the test.
+int wait_at_most(pid_t pid, int seconds);
+// True while the process sleeps in the kernel function whose name ends
+// with the given one (e.g. "pipe_read": reading a pipe or FIFO), or sleeps
+// at all where the kernel hides the function's name.
+bool sleeps_in(pid_t pid, const std::string &function);
+// True while the signal waits to be taken by the process.
+bool signal_pending(pid_t pid, int signal);
+// Polls until ready() is true or the given time has passed; false then.
+
+bool eventually(const std::function<bool()> &ready, int seconds = 20);
+// Reads fd until what was read ends with the given text, the end comes, or
+// the given time has passed.
+std::string read_until(int fd, const std::string &ending, int seconds = 20);
+
+// The same on a pseudo-terminal, which becomes the child's controlling
+// terminal and its standard input and output (and standard error with
+// errors_to_screen; otherwise a pipe). Output is not translated (no CR
+// before LF) and input is not echoed. Writing "\x03" to the terminal sends
+// SIGINT, as Ctrl+C does.
+struct TerminalChild {
+  pid_t pid = -1;
+  int terminal = -1;  // the master side: read the screen, type keys
+  int stderr_fd = -1; // -1 with errors_to_screen
+};
+TerminalChild start_on_terminal(const std::string &exe,
+                                const std::vector<std::string> &args,
+                                const RunOptions &options = {});
+// Reads the screen (and standard error) to the end and waits; after the
+// given time the child's process group is killed with SIGKILL.
+RunResult finish_on_terminal(TerminalChild child, int seconds = 20);
+
+RunResult run_on_terminal(const std::string &exe,
+                          const std::vector<std::string> &args,
+                          const RunOptions &options = {});
 
 // The uid and gid of "nobody", for dropping root in a child.
 bool nobody_ids(uid_t &uid, gid_t &gid);

@@ -6,20 +6,13 @@
 
 namespace {
 
-TEST(RecordCount, RoundsUpAndStopsPastThe16BitLimit) {
-  const std::vector<std::pair<std::uint64_t, std::int64_t>> cases = {
+TEST(RecordCount, RoundsUpSoThatEveryByteIsDumped) {
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
       {0, 0},  {1, 1},  {8, 1},  {15, 1},         {16, 1},
-      {17, 2}, {24, 2}, {40, 3}, {524272, 32767},
+      {17, 2}, {24, 2}, {40, 3}, {524272, 32767}, {524273, 32768},
   };
   for (auto [length, count] : cases)
     EXPECT_EQ(record_count(length), count) << length;
-  try {
-    record_count(524273);
-    ADD_FAILURE() << "no stop";
-  } catch (const Stop &stop) {
-    EXPECT_EQ(stop.code, ErrorCode::overflow);
-    EXPECT_EQ(stop.position, FailurePosition{130});
-  }
 }
 
 TEST(DumpLine, TwoUpperCaseDigitsAndABlankPerByte) {
