@@ -74,8 +74,8 @@ void end_by_break() {
 }
 
 InputWait::InputWait(const Console &screen) {
-  wait_state = screen.terminal && screen.column != 1 ? waiting_mid_line
-                                                     : waiting;
+  wait_state =
+      screen.terminal && screen.column != 1 ? waiting_mid_line : waiting;
   // A break that came before the state was set is seen here; one after it
   // is seen by the handler.
   if (break_flag) {

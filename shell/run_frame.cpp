@@ -157,10 +157,9 @@ int run_program(const Program &program, int argc, char **argv) {
   } catch (const Stop &stop) {
     status = exit_status_of(run, stop);
   } catch (const std::bad_alloc &) {
-    status = exit_status_of(run, Stop{StopKind::error_report,
-                                      ErrorCode::no_memory,
-                                      kOutOfMemoryPosition, nullptr,
-                                      kOutOfMemory});
+    status =
+        exit_status_of(run, Stop{StopKind::error_report, ErrorCode::no_memory,
+                                 kOutOfMemoryPosition, nullptr, kOutOfMemory});
   }
   close_quietly(run.input);
   close_quietly(run.output);

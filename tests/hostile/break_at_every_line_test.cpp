@@ -24,7 +24,6 @@ constexpr std::size_t kLines = 100; // 1,600 bytes: three blocks of 512, then 64
 constexpr std::size_t kLineBytes = 50;
 constexpr std::size_t kLinesPerBlock = 32;
 
-
 std::size_t unread_bytes(int fifo) {
   int n = 0;
   return ioctl(fifo, FIONREAD, &n) == 0 ? static_cast<std::size_t>(n) : 0;
@@ -95,7 +94,8 @@ Outcome break_after(const TempDir &dir, const std::string &listing,
   EXPECT_TRUE(eventually([&] {
     return tail_of(screen.now()) == marks_so_far && unread_bytes(feed) == 0 &&
            sleeps_in(child.pid, "pipe_read");
-  })) << "packhex never came to wait for line " << c + 1;
+  })) << "packhex never came to wait for line "
+      << c + 1;
   kill(child.pid, SIGINT);
 
   const std::string rest = listing.substr(first);

@@ -111,7 +111,30 @@ TEST(Console, NumberWrapsAsOneItem) {
   EXPECT_EQ(capture([](Console &c) { print_number(c, 123); }, 78), "\n 123 ");
 }
 
+TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
+  struct Case {
+    const char *name;
+    std::string input, in_pipe, on_terminal;
+  };
+  const std::vector<Case> cases = {
+      {"plain and Cyrillic", "a.com вход", "a.com вход", "a.com вход"},
+      {"controls 0 to 31", std::string("a\0\t\x1b\x1f", 5), "a????", "a????"},
+      {"DEL", "a\x7f", "a\x7f", "a?"},
+      {"C1 controls U+0080 and U+009F", "\xc2\x80\xc2\x9f", "\xc2\x80\xc2\x9f",
+       "??"},
+      {"U+00A0 is no control", "\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},
+      {"bytes outside UTF-8", "\xff\xc0\x80", "\xff\xc0\x80", "???"},
+      {"a cut sequence", "\xe2\x82", "\xe2\x82", "??"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shown_name(c.input, false), c.in_pipe);
+    EXPECT_EQ(shown_name(c.input, true), c.on_terminal);
+  }
+}
+
 TEST(ErrorReport, ExactBytes) {
+
   EXPECT_EQ(capture([](Console &c) {
               print_error_report(c, ErrorCode::file_not_found,
                                  FailurePosition{250});

@@ -98,7 +98,55 @@ TEST(ReadLine, NoLineInAnEmptyFileOrBeforeAnEndMark) {
   }
 }
 
+// A byte-order mark at the very start is skipped, also when a FIFO hands
+// it out in pieces; anything else stays.
+TEST(ReadLine, SkipsAByteOrderMarkAtTheStart) {
+  struct Case {
+    const char *name;
+    std::string first, rest; // written before the open, and after it
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"whole",
+       "\xef\xbb\xbf"
+       "41\r\n",
+       "", "41"},
+      {"in pieces", "\xef",
+       "\xbb\xbf"
+       "41\r\n",
+       "41"},
+      {"a start only", "\xef\xbb", "41\r\n",
+       "\xef\xbb"
+       "41"},
+      {"none", "41", "\r\n", "41"},
+      {"in the middle", "4\xef\xbb\xbf", "1\r\n",
+       "4\xef\xbb\xbf"
+       "1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    int writer = open((dir / "fifo").c_str(), O_RDWR);
+    ASSERT_EQ(write(writer, c.first.data(), c.first.size()),
+              static_cast<ssize_t>(c.first.size()));
+    OpenFile f;
+    open_for_line_reading(f, dir / "fifo", kHere);
+    if (!c.rest.empty()) {
+      ASSERT_EQ(write(writer, c.rest.data(), c.rest.size()),
+                static_cast<ssize_t>(c.rest.size()));
+    }
+    close(writer);
+    skip_byte_order_mark(f, kHere);
+    std::string line;
+    read_line(f, line, kHere);
+    EXPECT_EQ(line, c.line);
+    EXPECT_TRUE(end_of_input(f, kHere));
+  }
+}
+
 TEST(ReadRecord, ZeroFillsPastTheEnd) {
+
   TempDir dir;
   std::string bytes = random_bytes(20, 1);
   write_file(dir / "in", bytes);

@@ -38,4 +38,19 @@ TEST(TokenValue, ValidAndInvalidTokens) {
     EXPECT_EQ(token_value(token), value) << token.substr(0, 20);
 }
 
+TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
+  EXPECT_STREQ(token_fault(token_value("4Z")), "not a hex digit");
+  EXPECT_STREQ(token_fault(token_value("100")), "value over FF");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"4Z", "4Z"},
+      {"\xd0\x90", "\\xD0\\x90"},
+      {"a\x7f\\", "a\\x7F\\x5C"},
+      {std::string(40, 'g'), std::string(40, 'g')},
+      {std::string(41, 'g'), std::string(40, 'g') + "..."},
+      {std::string(39, 'g') + "\xff\xff", std::string(39, 'g') + "\\xFF..."},
+  };
+  for (const auto &[token, shown] : cases)
+    EXPECT_EQ(shown_token(token), shown) << token;
+}
+
 } // namespace
