@@ -11,5 +11,7 @@ std::string scratch_path(const std::string &name);
 void put_file(const std::string &path, const std::uint8_t *data,
               std::size_t size);
 std::string get_file(const std::string &path);
-// Descriptor of /dev/null, opened once: the console of the conversions.
+// Descriptor of /dev/null, opened once: the console of the conversions and
+// their standard error.
+
 int null_screen();

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   {
     Run run;
     run.console.fd = null_screen();
+    run.console.errors_fd = null_screen();
+
     try {
       status = pack_listing(run, {in, out});
     } catch (const Stop &stop) {

@@ -14,6 +14,8 @@ int convert(Conversion conversion, const std::string &in,
             const std::string &out) {
   Run run;
   run.console.fd = null_screen();
+  run.console.errors_fd = null_screen();
+
   try {
     return conversion(run, {in, out});
   } catch (const Stop &stop) {

@@ -9,7 +9,9 @@
 constexpr int kLineWidth = 80;
 
 struct Console {
-  int fd = 1;            // standard output
+  int fd = 1;        // standard output
+  int errors_fd = 2; // standard error, for the lines of diagnostic.h
+
   int column = 1;        // column of the next character, 1-based
   bool terminal = false; // fd is a terminal: what only people see may differ
 };

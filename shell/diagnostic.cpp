@@ -24,7 +24,8 @@ iovec piece(std::string_view text) {
 void print_diagnostic(Console &screen, std::string_view program,
                       std::string_view message) {
   std::string_view lead;
-  if (screen.column != 1 && same_file(screen.fd, STDERR_FILENO)) {
+  if (screen.column != 1 && same_file(screen.fd, screen.errors_fd)) {
+
     lead = "\n";
     screen.column = 1; // as a person sees it, the screen's line has ended
   }
@@ -33,11 +34,12 @@ void print_diagnostic(Console &screen, std::string_view program,
                     piece("\n")};
   ssize_t n;
   do {
-    n = writev(STDERR_FILENO, pieces, 5);
+    n = writev(screen.errors_fd, pieces, 5);
+
   } while (n < 0 && errno == EINTR);
 }
 
-std::string diagnostic_name(std::string_view name) {
+std::string diagnostic_name(const Console &screen, std::string_view name) {
   if (name.empty()) return "''";
-  return shown_name(name, isatty(STDERR_FILENO) != 0);
+  return shown_name(name, isatty(screen.errors_fd) != 0);
 }

@@ -15,4 +15,4 @@ void print_diagnostic(Console &screen, std::string_view program,
 
 // A file name as a diagnostic shows it: '' for the empty name, and the name
 // as shown_name gives it for standard error.
-std::string diagnostic_name(std::string_view name);
+std::string diagnostic_name(const Console &screen, std::string_view name);

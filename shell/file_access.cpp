@@ -82,17 +82,18 @@ void refill_chunk(OpenFile &f, FailurePosition where) {
   if (n == 0) f.data_ended = true;
 }
 
-// Reads more into the rest of the chunk; a FIFO may hand out a few bytes at
-// a time.
-void top_up_chunk(OpenFile &f, FailurePosition where) {
+// Reads more into the rest of the chunk, as a FIFO may hand out a few bytes
+// at a time; false when no more came. The end is left for peek_byte to
+// meet, after the bytes that the chunk still holds.
+bool top_up_chunk(OpenFile &f, FailurePosition where) {
   ssize_t n;
   do {
     n = read(f.fd, f.chunk.data() + f.chunk_length,
              kReadChunkSize - f.chunk_length);
   } while (n < 0 && errno == EINTR);
   if (n < 0) fail(errno, f, where);
-  if (n == 0) f.data_ended = true;
   f.chunk_length += static_cast<std::size_t>(n);
+  return n > 0;
 }
 
 // The next byte of the data without taking it, or -1 when none is left.
@@ -216,7 +217,8 @@ void skip_byte_order_mark(OpenFile &f, FailurePosition where) {
                       kMark.begin());
   };
   while (f.chunk_length < kMark.size() && !f.data_ended && chunk_begins_mark())
-    top_up_chunk(f, where);
+    if (!top_up_chunk(f, where)) break;
+
   if (f.chunk_length >= kMark.size() && chunk_begins_mark())
     f.chunk_position = kMark.size();
 }

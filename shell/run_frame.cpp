@@ -91,9 +91,9 @@ int run_sequence(Run &run, const Program &program, int argc, char **argv) {
 }
 
 // "subject: reason", or the reason alone.
-std::string stop_message(const Stop &stop) {
+std::string stop_message(const Console &screen, const Stop &stop) {
   std::string message;
-  if (stop.subject) message = diagnostic_name(*stop.subject) + ": ";
+  if (stop.subject) message = diagnostic_name(screen, *stop.subject) + ": ";
   return message + stop.reason;
 }
 
@@ -103,7 +103,9 @@ int exit_status_of(Run &run, const Stop &stop) {
   if (stop.kind == StopKind::error_report) {
     try {
       print_error_report(run.console, stop.code, stop.position);
-      print_diagnostic(run.console, run.program, stop_message(stop));
+      print_diagnostic(run.console, run.program,
+                       stop_message(run.console, stop));
+
       return static_cast<int>(stop.code);
     } catch (const Stop &) {
     }

@@ -7,7 +7,9 @@
 namespace {
 
 std::vector<std::string_view> lines_of(std::string_view bytes) {
+  if (bytes.starts_with("\xef\xbb\xbf")) bytes.remove_prefix(3); // a BOM
   bytes = bytes.substr(0, bytes.find('\x1a'));
+
   std::vector<std::string_view> lines;
   std::size_t pos = 0;
   while (pos < bytes.size()) {

@@ -115,7 +115,9 @@ TEST(ReadLine, SkipsAByteOrderMarkAtTheStart) {
        "\xbb\xbf"
        "41\r\n",
        "41"},
+      {"a start only, then the end", "\xef", "", "\xef"},
       {"a start only", "\xef\xbb", "41\r\n",
+
        "\xef\xbb"
        "41"},
       {"none", "41", "\r\n", "41"},
