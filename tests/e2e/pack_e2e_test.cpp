@@ -115,8 +115,8 @@ const std::vector<ListingCase> &listing_cases() {
   return cases;
 }
 
-TEST(Pack, ListingsAndWhatTheyGive) {
-  for (const ListingCase &c : listing_cases()) {
+void check_listings(const std::vector<ListingCase> &cases) {
+  for (const ListingCase &c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_file(dir / "in", c.listing);
@@ -125,6 +125,10 @@ TEST(Pack, ListingsAndWhatTheyGive) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(read_file(dir / "out") == c.bytes);
   }
+}
+
+TEST(Pack, ListingsAndWhatTheyGive) {
+  check_listings(listing_cases());
 }
 
 TEST(Pack, FileFailuresEndInTheirReport) {
@@ -206,15 +210,7 @@ TEST(Pack, AByteOrderMarkAtTheStartIsSkipped) {
        "41\r\n",
        "", invalid(1), 1},
   };
-  for (const ListingCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    write_file(dir / "in", c.listing);
-    RunResult r = pack(dir, "in", "out");
-    EXPECT_EQ(r.screen, announced(packhex(), "in", "out") + c.screen);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_TRUE(read_file(dir / "out") == c.bytes);
-  }
+  check_listings(cases);
 }
 
 TEST(Pack, RoundTripGivesTheInputPaddedTo16) {

@@ -147,11 +147,15 @@ namespace {
   _exit(127);
 }
 
-void ids_for(const RunOptions &options, uid_t &uid, gid_t &gid) {
+// Forks; the ids of nobody are looked up first, for exec_child.
+pid_t fork_child(const RunOptions &options, uid_t &uid, gid_t &gid) {
   uid = 0;
   gid = 0;
   if (options.as_nobody && !nobody_ids(uid, gid))
     throw std::runtime_error("no user nobody");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
 }
 
 void redirect_stdin(const RunOptions &options) {
@@ -206,9 +210,7 @@ Child start_executable(const std::string &exe,
     throw std::runtime_error("pipe failed");
   uid_t uid;
   gid_t gid;
-  ids_for(options, uid, gid);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  pid_t pid = fork_child(options, uid, gid);
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(options.errors_to_screen ? out[1] : err[1], STDERR_FILENO);
@@ -237,9 +239,7 @@ TerminalChild start_on_terminal(const std::string &exe,
     throw std::runtime_error("pipe failed");
   uid_t uid;
   gid_t gid;
-  ids_for(options, uid, gid);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  pid_t pid = fork_child(options, uid, gid);
   if (pid == 0) {
     close(master);
     if (login_tty(slave) != 0) _exit(126);
