@@ -22,7 +22,7 @@ constexpr std::size_t kPendingReserve = kBlockBytes + 128;
 // Opens both files; true when the listing has no line at all. The listing
 // may keep the program waiting: a FIFO for its writer, a terminal for a line.
 bool open_files(Run &run, const FileNames &names) {
-  InputWait wait(run.console);
+  InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(run.input, names.input, at::open_input);
   skip_byte_order_mark(run.input, at::open_input);
   open_for_writing(run.output, names.output, run.input, at::open_output);
@@ -31,7 +31,7 @@ bool open_files(Run &run, const FileNames &names) {
 
 // Reads the next line into run.line; true when it is the last one.
 bool read_next_line(Run &run) {
-  InputWait wait(run.console);
+  InputWait wait(line_open_on_terminal(run.console));
   read_line(run.input, run.line, at::read_line);
   return end_of_input(run.input, at::end_test);
 }

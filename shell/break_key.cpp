@@ -73,9 +73,8 @@ void end_by_break() {
   std::abort(); // SIGINT cannot be stopped once its default is back
 }
 
-InputWait::InputWait(const Console &screen) {
-  wait_state =
-      screen.terminal && screen.column != 1 ? waiting_mid_line : waiting;
+InputWait::InputWait(bool end_screen_line) {
+  wait_state = end_screen_line ? waiting_mid_line : waiting;
   // A break that came before the state was set is seen here; one after it
   // is seen by the handler.
   if (break_flag) {

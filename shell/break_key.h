@@ -4,8 +4,6 @@
 // handler takes the key; in any other the flag is never set.
 #pragma once
 
-#include "console.h"
-
 // Takes SIGINT, unless the caller left it ignored (a job started in the
 // background keeps ignoring it).
 void install_break_handler();
@@ -20,10 +18,12 @@ void discard_typed_keys();
 // reading a chunk of it). A break already pending stops the run at its start
 // as at a print item; one that comes during it ends the process from the
 // handler at once. Nothing is being written then, so the output keeps its
-// whole blocks; a terminal's unfinished line is ended first.
+// whole blocks. With end_screen_line, the handler first ends the unfinished
+// line of the terminal on standard output.
 class InputWait {
 public:
-  explicit InputWait(const Console &screen);
+  explicit InputWait(bool end_screen_line);
+
   ~InputWait();
   InputWait(const InputWait &) = delete;
   InputWait &operator=(const InputWait &) = delete;

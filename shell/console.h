@@ -24,6 +24,12 @@ void print_item(Console &c, std::string_view text);
 void print_number(Console &c, long long n);
 void end_line(Console &c);
 
+// True when the screen is a terminal whose line has not been ended: before
+// the program ends, the line is ended, so the prompt starts on its own.
+inline bool line_open_on_terminal(const Console &c) {
+  return c.terminal && c.column != 1;
+}
+
 // A file name as it may be shown: control characters (codes 0 to 31) as
 // "?", and on a terminal also DEL, C1 controls and bytes outside UTF-8, so
 // that no name can drive the terminal. Each "?" is one character.

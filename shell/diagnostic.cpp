@@ -25,7 +25,6 @@ void print_diagnostic(Console &screen, std::string_view program,
                       std::string_view message) {
   std::string_view lead;
   if (screen.column != 1 && same_file(screen.fd, screen.errors_fd)) {
-
     lead = "\n";
     screen.column = 1; // as a person sees it, the screen's line has ended
   }

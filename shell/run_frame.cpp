@@ -166,7 +166,8 @@ int run_program(const Program &program, int argc, char **argv) {
   close_quietly(run.input);
   close_quietly(run.output);
   // The prompt that follows starts on a line of its own.
-  if (run.console.terminal && run.console.column != 1) end_line(run.console);
+  if (line_open_on_terminal(run.console)) end_line(run.console);
+
   if (status == kExitBreak) end_by_break();
   return status;
 }

@@ -250,7 +250,6 @@ TEST(StartUp, ClosedStandardDescriptorsTakeNoFile) {
 }
 
 TEST(Console, ScreenFailuresDoNotStopTheConversion) {
-
   const std::vector<std::pair<const char *, std::function<void()>>> outputs = {
       {"a closed pipe",
        [] {

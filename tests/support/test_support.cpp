@@ -323,7 +323,6 @@ bool signal_pending(pid_t pid, int signal) {
 }
 
 bool eventually(const std::function<bool()> &ready, int seconds) {
-
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!ready()) {

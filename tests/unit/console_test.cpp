@@ -134,7 +134,6 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
 }
 
 TEST(ErrorReport, ExactBytes) {
-
   EXPECT_EQ(capture([](Console &c) {
               print_error_report(c, ErrorCode::file_not_found,
                                  FailurePosition{250});

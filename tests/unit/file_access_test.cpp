@@ -148,7 +148,6 @@ TEST(ReadLine, SkipsAByteOrderMarkAtTheStart) {
 }
 
 TEST(ReadRecord, ZeroFillsPastTheEnd) {
-
   TempDir dir;
   std::string bytes = random_bytes(20, 1);
   write_file(dir / "in", bytes);
