@@ -23,18 +23,37 @@ bool is_comment_mark(int c) {
   return c == ';' || c == '#';
 }
 
-} // namespace
+int digit_of(char ch) {
+  return kHexDigit[static_cast<unsigned char>(ch)];
+}
 
-int token_value(std::string_view token) {
-  if (token.empty()) return kNotAHexDigit;
+// Tokens of three digits or more: leading zeros, or a value over FF.
+int long_token_value(std::string_view token) {
   int value = 0;
   for (char ch : token) {
-    int digit = kHexDigit[static_cast<unsigned char>(ch)];
+    int digit = digit_of(ch);
     if (digit < 0) return kNotAHexDigit;
     // Past FF the value only has to stay past it: any digit may follow.
     if (value <= 0xFF) value = value * 16 + digit;
   }
   return value <= 0xFF ? value : kValueOverFF;
+}
+
+} // namespace
+
+// One or two digits, as in every dump line, take no loop: the value cannot
+// pass FF, and one test of both digits tells a byte from an invalid token.
+int token_value(std::string_view token) {
+  if (token.size() == 2) {
+    int high = digit_of(token[0]), low = digit_of(token[1]);
+    return (high | low) < 0 ? kNotAHexDigit : high * 16 + low;
+  }
+  if (token.size() == 1) {
+    int digit = digit_of(token[0]);
+    return digit < 0 ? kNotAHexDigit : digit;
+  }
+  if (token.empty()) return kNotAHexDigit;
+  return long_token_value(token);
 }
 
 bool take_line_bytes(Scanner &s, std::string_view line, std::string &bytes) {
