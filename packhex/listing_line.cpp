@@ -27,8 +27,9 @@ int digit_of(char ch) {
   return kHexDigit[static_cast<unsigned char>(ch)];
 }
 
-// Tokens of three digits or more: leading zeros, or a value over FF.
-int long_token_value(std::string_view token) {
+// Tokens of three characters or more: leading zeros, a value over FF or no
+// hex digits. They are rare, so this stays out of the token loop.
+[[gnu::cold]] int long_token_value(std::string_view token) {
   int value = 0;
   for (char ch : token) {
     int digit = digit_of(ch);
@@ -56,17 +57,48 @@ int token_value(std::string_view token) {
   return long_token_value(token);
 }
 
-bool take_line_bytes(Scanner &s, std::string_view line, std::string &bytes) {
-  start_scan(s, line);
-  skip_separators(s);
-  if (is_comment_mark(s.current)) return true;
-  if (s.current == '/') skip_token(s); // the label token
+namespace {
+
+// Appends the byte value of every token from the scan position on; false
+// at the first invalid token. The bytes are gathered in a batch and
+// appended a batch at a time, which costs less than a push_back each.
+bool take_tokens(Scanner &s, std::string &bytes) {
+  std::array<char, 64> batch;
+  std::size_t count = 0; // apart from the batch, so that it stays in a register
+  bool valid = true;
   for (;;) {
     skip_separators(s);
-    if (past_end(s)) return true;
+    if (past_end(s)) break;
     take_token(s);
     int value = token_value(s.token);
-    if (value < 0) return false;
-    bytes.push_back(static_cast<char>(value));
+    if (value < 0) {
+      valid = false;
+      break;
+    }
+    if (count == batch.size()) {
+      bytes.append(batch.data(), count);
+      count = 0;
+    }
+    batch[count++] = static_cast<char>(value);
   }
+  bytes.append(batch.data(), count);
+  return valid;
+}
+
+} // namespace
+
+bool take_line_bytes(Scanner &caller, std::string_view line,
+                     std::string &bytes) {
+  // The scan runs on a local copy that stays in registers: on the caller's,
+  // every byte stored might alias its fields and force them to be reloaded.
+  Scanner s = caller;
+  start_scan(s, line);
+  skip_separators(s);
+  bool valid = true;
+  if (!is_comment_mark(s.current)) {
+    if (s.current == '/') skip_token(s); // the label token
+    valid = take_tokens(s, bytes);
+  }
+  caller = s;
+  return valid;
 }
