@@ -36,32 +36,28 @@ inline int byte_at(const Scanner &s, std::size_t index) {
   return static_cast<unsigned char>(s.text.data()[index]);
 }
 
-// The 0-based index of the first character from `from` on whose class is
-// not `separators`, or the length when the run reaches the end.
-inline std::size_t end_of_run(const Scanner &s, std::size_t from,
-                              bool separators) {
-  while (from < s.length && is_separator(byte_at(s, from)) == separators)
-    ++from;
-  return from;
-}
-
-// Moves to 0-based index i, which lies past the current position; past the
-// end, the last character of the text stays current.
-inline void move_to(Scanner &s, std::size_t i) {
-  if (i < s.length) {
-    s.position = i + 1;
-    s.current = byte_at(s, i);
-  } else {
-    s.position = s.length + 1;
-    s.current = byte_at(s, s.length - 1);
+// Moves to the first character from 0-based index i on whose class is not
+// `separators`; when the run reaches the end, past the end, with the last
+// character of the text current. One loop with two exits, so that a found
+// character needs no second test of the index and no second read.
+inline void move_past_run(Scanner &s, std::size_t i, bool separators) {
+  for (; i < s.length; ++i) {
+    int c = byte_at(s, i);
+    if (is_separator(c) != separators) {
+      s.position = i + 1;
+      s.current = c;
+      return;
+    }
   }
+  s.position = s.length + 1;
+  s.current = byte_at(s, s.length - 1);
 }
 
 // Moves past the token that starts at the current character (a token
 // character); returns the 0-based index where it started.
 inline std::size_t pass_token(Scanner &s) {
   std::size_t start = s.position - 1;
-  move_to(s, end_of_run(s, s.position, false));
+  move_past_run(s, s.position, false);
   return start;
 }
 
@@ -80,7 +76,7 @@ inline void skip_separators(Scanner &s) {
     ++s.position; // one step, and nothing left to read
     return;
   }
-  scanner_detail::move_to(s, scanner_detail::end_of_run(s, s.position, true));
+  scanner_detail::move_past_run(s, s.position, true);
 }
 
 inline void take_token(Scanner &s) {
