@@ -1,8 +1,10 @@
-// Token conversion: hex digits in either case, leading zeros, and every
-// kind of invalid token.
+// Listing lines: token conversion (hex digits in either case, leading
+// zeros, every kind of invalid token) and the bytes of whole lines.
 #include "listing_line.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -91,6 +93,73 @@ TEST(TokenValue, ShortTokensAgreeWithTheLongWay) {
     bytes += value >= 0;
   }
   EXPECT_EQ(bytes, 22 + 22 * 22); // the hex digits in either case
+}
+
+// A data line of n tokens in dump form, and the bytes it gives.
+struct DataLine {
+  std::string text, bytes;
+};
+DataLine data_line(std::size_t n) {
+  DataLine line;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned value = (i * 37 + 11) % 256;
+    char token[4];
+    std::snprintf(token, sizeof token, "%02X ", value);
+    line.text += token;
+    line.bytes += static_cast<char>(value);
+  }
+  return line;
+}
+
+struct LineCase {
+  std::string name, line;
+  bool valid;
+  std::string bytes; // appended after what was there
+  std::string token; // the invalid token, for an invalid line
+};
+
+std::vector<LineCase> line_cases() {
+  std::vector<LineCase> cases = {
+      {"empty line", "", true, "", ""},
+      {"separators only", " \t\x01\"!", true, "", ""},
+      {"comment", "; 41 42", true, "", ""},
+      {"comment after separators", " \t#41", true, "", ""},
+      {"comment mark inside a token", "41 ;", false, "A", ";"},
+      {"label", "/0100: 41 42", true, "AB", ""},
+      {"label alone", "/x", true, "", ""},
+      {"a second label is invalid", "/1 41 /2", false, "A", "/2"},
+      {"free spacing", "\t41  42\t\t43  ", true, "ABC", ""},
+      {"one digit, no line end", "7", true, "\x07", ""},
+      {"leading zeros", "0041 00000042", true, "AB", ""},
+      {"invalid digit", "41 4G 42", false, "A", "4G"},
+      {"value over FF", "41 100 42", false, "A", "100"},
+      {"byte over 127 in a token", "41 \xd0\x90", false, "A", "\xd0\x90"},
+  };
+  // Around the batch size and far past it.
+  for (std::size_t n : {63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
+    DataLine line = data_line(n);
+    cases.push_back(
+        {std::to_string(n) + " tokens", line.text, true, line.bytes, ""});
+    cases.push_back({std::to_string(n) + " tokens, then an invalid one",
+                     line.text + "zz 41", false, line.bytes, "zz"});
+  }
+  return cases;
+}
+
+TEST(TakeLineBytes, AppendsTheBytesOfEveryToken) {
+  for (const LineCase &c : line_cases()) {
+    SCOPED_TRACE(c.name);
+    Scanner s;
+    std::string bytes = "pending";
+    EXPECT_EQ(take_line_bytes(s, c.line, bytes), c.valid);
+    EXPECT_TRUE(bytes == "pending" + c.bytes);
+    EXPECT_EQ(bytes.size(), 7 + c.bytes.size());
+    // The caller's scanner is where the scan stopped.
+    if (c.valid)
+      EXPECT_TRUE(past_end(s) || s.current == ';' || s.current == '#');
+    else
+      EXPECT_EQ(s.token, c.token);
+  }
 }
 
 } // namespace
