@@ -2,6 +2,7 @@
 // request per write text or line end, with no buffering in user space.
 #include "file_access.h"
 
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -91,6 +95,42 @@ int peek_byte(OpenFile &f, FailurePosition where) {
   return b;
 }
 
+bool ends_line(unsigned char b) {
+  // Text bytes are above 1Ah and pass with one comparison.
+  return b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark);
+}
+
+// Skips text bytes a block at a time, since a listing line is mostly text
+// and this runs for every byte of it. Returns an index at or before the
+// first CR, LF or end mark from `from` on, or, when there is none, where
+// less than a block is left: the caller's byte loop finishes the search.
+#ifdef __SSE2__
+// Every x86-64 has SSE2: sixteen bytes a test, and the exact index.
+
+// Bit i set when byte i of the sixteen at `at` is a CR, an LF or the mark.
+unsigned line_end_bits(const unsigned char *at) {
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  __m128i ends = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEndMark))));
+  return static_cast<unsigned>(_mm_movemask_epi8(ends));
+}
+
+std::size_t skip_text_blocks(const unsigned char *bytes, std::size_t from,
+                             std::size_t length) {
+  for (; from + 16 <= length; from += 16)
+    if (unsigned bits = line_end_bits(bytes + from))
+      return from + static_cast<std::size_t>(std::countr_zero(bits));
+  if (from == length || length < 16) return from;
+  // Fewer than sixteen bytes are left: the last sixteen of the data are
+  // tested instead, without the bits of those before `from`.
+  std::size_t last = length - 16;
+  unsigned bits = line_end_bits(bytes + last) >> (from - last);
+  return bits == 0 ? length
+                   : from + static_cast<std::size_t>(std::countr_zero(bits));
+}
+#else
 // True when one of eight bytes is below 1Bh: only then can they hold a CR,
 // an LF or the end mark. A word of text bytes never gives true.
 bool may_hold_line_end(std::uint64_t word) {
@@ -99,26 +139,26 @@ bool may_hold_line_end(std::uint64_t word) {
   return ((word - ones * (kEndMark + 1)) & ~word & highs) != 0;
 }
 
-// Appends the bytes up to the next CR, LF or end mark in the current chunk.
-// Eight bytes at a time while they are all text, since a listing line is
-// mostly text and this runs for every byte of it.
-void take_plain_bytes(OpenFile &f, std::string &line) {
-  std::size_t start = f.chunk_position;
-  std::size_t end = start;
-  while (end + 8 <= f.chunk_length) {
+// Elsewhere eight bytes a test, stopping at the word that may hold one.
+std::size_t skip_text_blocks(const unsigned char *bytes, std::size_t from,
+                             std::size_t length) {
+  for (; from + 8 <= length; from += 8) {
     std::uint64_t word;
-    std::memcpy(&word, f.chunk.data() + end, 8);
+    std::memcpy(&word, bytes + from, 8);
     if (may_hold_line_end(word)) break;
-    end += 8;
   }
-  while (end < f.chunk_length) {
-    unsigned char b = f.chunk[end];
-    // Text bytes are above 1Ah and pass with one comparison.
-    if (b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark)) break;
+  return from;
+}
+#endif
+
+// Appends the bytes up to the next CR, LF or end mark in the current chunk.
+void take_plain_bytes(OpenFile &f, std::string &line) {
+  const unsigned char *bytes = f.chunk.data();
+  std::size_t start = f.chunk_position;
+  std::size_t end = skip_text_blocks(bytes, start, f.chunk_length);
+  while (end < f.chunk_length && !ends_line(bytes[end]))
     ++end;
-  }
-  line.append(reinterpret_cast<const char *>(f.chunk.data()) + start,
-              end - start);
+  line.append(reinterpret_cast<const char *>(bytes) + start, end - start);
   f.chunk_position = end;
 }
 
