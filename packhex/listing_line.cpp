@@ -40,11 +40,10 @@ int digit_of(char ch) {
   return value <= 0xFF ? value : kValueOverFF;
 }
 
-} // namespace
-
 // One or two digits, as in every dump line, take no loop: the value cannot
 // pass FF, and one test of both digits tells a byte from an invalid token.
-int token_value(std::string_view token) {
+// Inline, as it runs for every token of a listing.
+inline int value_of(std::string_view token) {
   if (token.size() == 2) {
     int high = digit_of(token[0]), low = digit_of(token[1]);
     return (high | low) < 0 ? kNotAHexDigit : high * 16 + low;
@@ -57,35 +56,48 @@ int token_value(std::string_view token) {
   return long_token_value(token);
 }
 
-namespace {
+// Hands the byte value of every token from the scan position on to `add`;
+// false at the first invalid token.
+template <typename Add> bool for_each_byte(Scanner &s, Add add) {
+  for (;;) {
+    skip_separators(s);
+    if (past_end(s)) return true;
+    take_token(s);
+    int value = value_of(s.token);
+    if (value < 0) return false;
+    add(static_cast<char>(value));
+  }
+}
 
 // Appends the byte value of every token from the scan position on; false
 // at the first invalid token. The bytes are gathered in a batch and
 // appended a batch at a time, which costs less than a push_back each.
 bool take_tokens(Scanner &s, std::string &bytes) {
-  std::array<char, 64> batch;
+  std::array<char, 128> batch;
   std::size_t count = 0; // apart from the batch, so that it stays in a register
-  bool valid = true;
-  for (;;) {
-    skip_separators(s);
-    if (past_end(s)) break;
-    take_token(s);
-    int value = token_value(s.token);
-    if (value < 0) {
-      valid = false;
-      break;
-    }
-    if (count == batch.size()) {
-      bytes.append(batch.data(), count);
-      count = 0;
-    }
-    batch[count++] = static_cast<char>(value);
+  bool valid;
+  // A line of n characters holds at most (n + 1) / 2 tokens. When they all
+  // fit, as those of a dump line do, the batch needs no test of its room.
+  if ((s.length + 1) / 2 <= batch.size()) {
+    valid = for_each_byte(s, [&](char byte) { batch[count++] = byte; });
+  } else {
+    valid = for_each_byte(s, [&](char byte) {
+      if (count == batch.size()) {
+        bytes.append(batch.data(), count);
+        count = 0;
+      }
+      batch[count++] = byte;
+    });
   }
   bytes.append(batch.data(), count);
   return valid;
 }
 
 } // namespace
+
+int token_value(std::string_view token) {
+  return value_of(token);
+}
 
 bool take_line_bytes(Scanner &caller, std::string_view line,
                      std::string &bytes) {

@@ -111,6 +111,19 @@ DataLine data_line(std::size_t n) {
   return line;
 }
 
+// n tokens of one digit with one blank between: the most a line of its
+// length can hold.
+DataLine dense_line(std::size_t n) {
+  DataLine line;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned value = (i * 7 + 3) % 16;
+    if (i > 0) line.text += ' ';
+    line.text += "0123456789abcdef"[value];
+    line.bytes += static_cast<char>(value);
+  }
+  return line;
+}
+
 struct LineCase {
   std::string name, line;
   bool valid;
@@ -135,13 +148,16 @@ std::vector<LineCase> line_cases() {
       {"value over FF", "41 100 42", false, "A", "100"},
       {"byte over 127 in a token", "41 \xd0\x90", false, "A", "\xd0\x90"},
   };
-  // Around the batch size and far past it.
-  for (std::size_t n : {63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
-    DataLine line = data_line(n);
-    cases.push_back(
-        {std::to_string(n) + " tokens", line.text, true, line.bytes, ""});
-    cases.push_back({std::to_string(n) + " tokens, then an invalid one",
-                     line.text + "zz 41", false, line.bytes, "zz"});
+  // Lines short and long, tokens sparse and dense, around the sizes in
+  // which the bytes are gathered and far past them.
+  for (std::size_t n : {16u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
+    for (const DataLine &line : {data_line(n), dense_line(n)}) {
+      std::string name = std::to_string(n) + " tokens in " +
+                         std::to_string(line.text.size()) + " characters";
+      cases.push_back({name, line.text, true, line.bytes, ""});
+      cases.push_back({name + ", then an invalid one", line.text + " zz 41",
+                       false, line.bytes, "zz"});
+    }
   }
   return cases;
 }
