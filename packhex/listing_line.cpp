@@ -44,7 +44,7 @@ int digit_of(char ch) {
 // pass FF, and one test of both digits tells a byte from an invalid token.
 // Inline, as it runs for every token of a listing.
 inline int value_of(std::string_view token) {
-  if (token.size() == 2) {
+  if (token.size() == 2) [[likely]] {
     int high = digit_of(token[0]), low = digit_of(token[1]);
     return (high | low) < 0 ? kNotAHexDigit : high * 16 + low;
   }
@@ -57,14 +57,17 @@ inline int value_of(std::string_view token) {
 }
 
 // Hands the byte value of every token from the scan position on to `add`;
-// false at the first invalid token.
+// false at the first invalid token. The hints keep the path of a valid
+// token free of taken jumps: a line ends once, after many tokens.
 template <typename Add> bool for_each_byte(Scanner &s, Add add) {
   for (;;) {
     skip_separators(s);
-    if (past_end(s)) return true;
+    if (past_end(s)) [[unlikely]]
+      return true;
     take_token(s);
     int value = value_of(s.token);
-    if (value < 0) return false;
+    if (value < 0) [[unlikely]]
+      return false;
     add(static_cast<char>(value));
   }
 }
