@@ -100,10 +100,17 @@ bool ends_line(unsigned char b) {
   return b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark);
 }
 
-// Skips text bytes a block at a time, since a listing line is mostly text
-// and this runs for every byte of it. Returns an index at or before the
-// first CR, LF or end mark from `from` on, or, when there is none, where
-// less than a block is left: the caller's byte loop finishes the search.
+// The index of the first CR, LF or end mark in bytes [from, length), or
+// the length when there is none, one byte at a time.
+std::size_t find_line_end_by_bytes(const unsigned char *bytes, std::size_t from,
+                                   std::size_t length) {
+  while (from < length && !ends_line(bytes[from]))
+    ++from;
+  return from;
+}
+
+// find_line_end: the same, a block of bytes at a time, since a listing line
+// is mostly text and this runs for every byte of it.
 #ifdef __SSE2__
 // Every x86-64 has SSE2: sixteen bytes a test, and the exact index.
 
@@ -117,12 +124,13 @@ unsigned line_end_bits(const unsigned char *at) {
   return static_cast<unsigned>(_mm_movemask_epi8(ends));
 }
 
-std::size_t skip_text_blocks(const unsigned char *bytes, std::size_t from,
-                             std::size_t length) {
+std::size_t find_line_end(const unsigned char *bytes, std::size_t from,
+                          std::size_t length) {
   for (; from + 16 <= length; from += 16)
     if (unsigned bits = line_end_bits(bytes + from))
       return from + static_cast<std::size_t>(std::countr_zero(bits));
-  if (from == length || length < 16) return from;
+  if (from == length || length < 16)
+    return find_line_end_by_bytes(bytes, from, length);
   // Fewer than sixteen bytes are left: the last sixteen of the data are
   // tested instead, without the bits of those before `from`.
   std::size_t last = length - 16;
@@ -139,15 +147,15 @@ bool may_hold_line_end(std::uint64_t word) {
   return ((word - ones * (kEndMark + 1)) & ~word & highs) != 0;
 }
 
-// Elsewhere eight bytes a test, stopping at the word that may hold one.
-std::size_t skip_text_blocks(const unsigned char *bytes, std::size_t from,
-                             std::size_t length) {
+// Elsewhere eight bytes a test, up to the word that may hold a line end.
+std::size_t find_line_end(const unsigned char *bytes, std::size_t from,
+                          std::size_t length) {
   for (; from + 8 <= length; from += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + from, 8);
     if (may_hold_line_end(word)) break;
   }
-  return from;
+  return find_line_end_by_bytes(bytes, from, length);
 }
 #endif
 
@@ -155,9 +163,7 @@ std::size_t skip_text_blocks(const unsigned char *bytes, std::size_t from,
 void take_plain_bytes(OpenFile &f, std::string &line) {
   const unsigned char *bytes = f.chunk.data();
   std::size_t start = f.chunk_position;
-  std::size_t end = skip_text_blocks(bytes, start, f.chunk_length);
-  while (end < f.chunk_length && !ends_line(bytes[end]))
-    ++end;
+  std::size_t end = find_line_end(bytes, start, f.chunk_length);
   line.append(reinterpret_cast<const char *>(bytes) + start, end - start);
   f.chunk_position = end;
 }
@@ -274,23 +280,18 @@ void read_line(OpenFile &f, std::string &line, FailurePosition where) {
   assert(f.mode == OpenMode::line_reading);
   line.clear();
   try {
-    for (;;) {
-      int b = peek_byte(f, where);
-      if (b < 0) {
-        assert(!line.empty());
-        return;
-      }
-      if (b == '\n') {
-        ++f.chunk_position;
-        return;
-      }
-      if (b == '\r') {
-        ++f.chunk_position;
-        while (peek_byte(f, where) == '\n')
-          ++f.chunk_position;
-        return;
-      }
+    // The text, a chunk at a time, up to the byte that ends the line.
+    int b;
+    while ((b = peek_byte(f, where)) >= 0 && b != '\r' && b != '\n')
       take_plain_bytes(f, line);
+    if (b < 0) {
+      assert(!line.empty());
+      return;
+    }
+    ++f.chunk_position;
+    if (b == '\r') {
+      while (peek_byte(f, where) == '\n')
+        ++f.chunk_position;
     }
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, where);
