@@ -35,8 +35,12 @@ int main(int argc, char **argv) {
   size_t count = 0;
   unsigned value = 0;
   bool in_token = false;
+  // packhex writes one block at its last line: when the data ends right
+  // after the line end of a block, there is no other.
+  bool block_at_end = false;
   ssize_t n;
   while ((n = read(in, chunk, sizeof chunk)) > 0) {
+    block_at_end = false;
     for (ssize_t i = 0; i < n; ++i) {
       int d = value_of[chunk[i]];
       if (d >= 0) {
@@ -53,6 +57,7 @@ int main(int argc, char **argv) {
           return perror("write"), 1;
         mark();
         count = 0;
+        block_at_end = i == n - 1;
       }
     }
   }
@@ -60,6 +65,6 @@ int main(int argc, char **argv) {
   if (in_token) pending[count++] = static_cast<unsigned char>(value);
   if (count > 0 && write(out, pending, count) != static_cast<ssize_t>(count))
     return perror("write"), 1;
-  mark();
+  if (!block_at_end) mark();
   return close(out) == 0 ? 0 : 1;
 }

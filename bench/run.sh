@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Benchmarks dumphex and packhex against their system-call floors and xxd.
-# Builds Release in build-release, alternates the commands over REPS runs
-# (default 11) and prints median wall times, their ratios and the largest
-# peak resident set of packhex.
+# Benchmarks dumphex and packhex against their system-call floors, with xxd
+# as a peer. Builds Release in build-release, then times each pair of
+# commands in paired runs: A then B, REPS times (default 11), the ratio A/B
+# taken pair by pair and its median printed, so that a slow phase of the
+# machine hits both commands of a pair alike. Standard output is a pipe.
+# Also prints the peak resident set of packhex on short and long lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=${REPS:-11}
@@ -35,71 +37,100 @@ cmp -s "$work/check.hex" "$work/floor.hex" || {
   exit 1
 }
 "$bin/packhex" "$work/small.hex" "$work/check.bin" >/dev/null
-"$tools/pack_floor" "$work/small.hex" "$work/floor.bin"
+"$tools/pack_floor" "$work/small.hex" "$work/floor.bin" >/dev/null
 cmp -s "$work/check.bin" "$work/floor.bin" &&
   cmp -s "$work/check.bin" "$work/small.bin" || {
   echo "pack floor and packhex disagree" >&2
   exit 1
 }
+rm "$work"/check.* "$work"/floor.*
 
-declare -A cmd
-cmd[dumphex]="$bin/dumphex $work/random.bin $work/out.hex"
-cmd[dump_floor]="$tools/dump_floor $work/random.bin $work/out.hex"
-cmd[xxd_p]="xxd -p -c16 -u $work/random.bin $work/out.hex"
-cmd[packhex]="$bin/packhex $work/big.hex $work/out.bin"
-cmd[pack_floor]="$tools/pack_floor $work/big.hex $work/out.bin"
-cmd[xxd_r]="xxd -r -p $work/big.hex $work/out.bin"
-cmd[rss_small]="$bin/packhex $work/small.hex $work/out.bin"
-cmd[rss_big]="$bin/packhex $work/big.hex $work/out.bin"
-order=(dumphex dump_floor xxd_p packhex pack_floor xxd_r rss_small rss_big)
-
-# Each run starts with no output file and nothing left to write back from
-# the run before, so that no command pays for another one's output.
-measure_one() {
-  rm -f "$work/out.hex" "$work/out.bin"
+# One timed run, "wall_seconds peak_KiB". It starts with no output file and
+# nothing left to write back from the run before, so that no command pays
+# for another one's output.
+run_once() {
+  rm -f "$work/out"
   sync
-  $measure ${cmd[$1]} >>"$work/$1.times"
+  "$measure" "$@"
 }
 
-# Warm the page cache once, then alternate: one run of every command per
-# repetition, starting one command further each time, so that a slow phase
-# of the machine or a neighbour in the order hits all of them alike.
-for name in "${order[@]}"; do $measure ${cmd[$name]} >/dev/null; done
-n=${#order[@]}
-for ((i = 0; i < reps; i++)); do
-  for ((k = 0; k < n; k++)); do
-    measure_one "${order[(i + k) % n]}"
+# paired NAME "A" "B": a warm-up run of each, then REPS pairs, each line of
+# NAME.pairs holding the wall times of A and B.
+paired() {
+  local name=$1 a=$2 b=$3
+  run_once $a >/dev/null
+  run_once $b >/dev/null
+  : >"$work/$name.pairs"
+  for ((i = 0; i < reps; i++)); do
+    local ta tb
+    ta=$(run_once $a | cut -d' ' -f1)
+    tb=$(run_once $b | cut -d' ' -f1)
+    echo "$ta $tb" >>"$work/$name.pairs"
   done
-done
+}
 
-median() { # column file
-  cut -d' ' -f"$1" "$2" | sort -g | awk '{v[NR] = $1}
+median() { # reads numbers, one a line
+  sort -g | awk '{v[NR] = $1}
     END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
-declare -A wall rss
-for name in "${order[@]}"; do
-  wall[$name]=$(median 1 "$work/$name.times")
-  rss[$name]=$(cut -d" " -f2 "$work/$name.times" | sort -g | tail -1)
-done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN {print (r <= t) ? "met" : "MISSED"}'; }
 
-echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "medians of $reps alternating runs, standard output on /dev/null"
-printf '%-36s %10s\n' "command" "wall (s)"
-printf '%-36s %10s\n' "dumphex, 524272-byte file" "${wall[dumphex]}"
-printf '%-36s %10s\n' "dump floor" "${wall[dump_floor]}"
-printf '%-36s %10s\n' "xxd -p -c16 -u" "${wall[xxd_p]}"
-printf '%-36s %10s\n' "packhex, 100 MiB listing" "${wall[packhex]}"
-printf '%-36s %10s\n' "pack floor" "${wall[pack_floor]}"
-printf '%-36s %10s\n' "xxd -r -p" "${wall[xxd_r]}"
-r=$(ratio "${wall[dumphex]}" "${wall[dump_floor]}")
-echo "dumphex / dump floor:      $r (target <= 1.15: $(verdict "$r" 1.15))"
-echo "dumphex / xxd -p:          $(ratio "${wall[dumphex]}" "${wall[xxd_p]}")"
-r=$(ratio "${wall[packhex]}" "${wall[pack_floor]}")
-echo "packhex / pack floor:      $r (target <= 1.2: $(verdict "$r" 1.2))"
-echo "packhex / xxd -r -p:       $(ratio "${wall[packhex]}" "${wall[xxd_r]}")"
-d=$((rss[rss_big] - rss[rss_small]))
-echo "packhex peak RSS: 1 MiB listing ${rss[rss_small]} KiB," \
-  "100 MiB listing ${rss[rss_big]} KiB, difference $d KiB" \
-  "(target within 1024: $( ((${d#-} <= 1024)) && echo met || echo MISSED))"
+# report NAME LABEL_A LABEL_B [TARGET]: medians of A, of B and of A/B.
+report() {
+  local p=$work/$1.pairs ta tb r
+  ta=$(cut -d' ' -f1 "$p" | median)
+  tb=$(cut -d' ' -f2 "$p" | median)
+  r=$(awk '{printf "%.6f\n", $1 / $2}' "$p" | median)
+  printf '%-40s %8.3f s   %-14s %8.3f s   ratio %.3f' "$2" "$ta" "$3" "$tb" "$r"
+  if [ $# -ge 4 ]; then
+    printf '   (target <= %s: %s)' "$4" \
+      "$(awk -v r="$r" -v t="$4" 'BEGIN {print (r <= t) ? "met" : "MISSED"}')"
+  fi
+  echo
+}
+
+out=$work/out
+paired dump "$bin/dumphex $work/random.bin $out" \
+  "$tools/dump_floor $work/random.bin $out"
+paired pack "$bin/packhex $work/big.hex $out" \
+  "$tools/pack_floor $work/big.hex $out"
+paired dump_xxd "$bin/dumphex $work/random.bin $out" \
+  "xxd -p -c16 -u $work/random.bin $out"
+paired pack_xxd "$bin/packhex $work/big.hex $out" \
+  "xxd -r -p $work/big.hex $out"
+
+echo "machine: $(nproc) CPUs," \
+  "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "paired runs ($reps pairs, A then B), medians; standard output a pipe"
+report dump "dumphex, 524272-byte file" "dump floor" 1.1
+report pack "packhex, 100 MiB dump listing" "pack floor" 1.1
+report dump_xxd "dumphex, 524272-byte file" "xxd -p -c16 -u"
+report pack_xxd "packhex, 100 MiB dump listing" "xxd -r -p"
+
+# Peak resident set: the largest of three runs.
+peak() {
+  for _ in 1 2 3; do run_once "$@" | cut -d' ' -f2; done | sort -g | tail -1
+}
+small=$(peak "$bin/packhex" "$work/small.hex" "$out")
+big=$(peak "$bin/packhex" "$work/big.hex" "$out")
+d=$((big - small))
+echo "packhex peak RSS: 1 MiB listing $small KiB, 100 MiB listing $big KiB," \
+  "difference $d KiB (target within 1024: $( ((${d#-} <= 1024)) && echo met || echo MISSED))"
+
+# A listing of one line: a line is held whole, and its bytes wait until its
+# end. Data lines of "41 " tokens and a comment line.
+rm "$work/big.hex" "$work/small.hex"
+for mib in 10 50; do
+  head -c $((mib << 20)) < <(yes 41 | tr '\n' ' ') >"$work/line.hex"
+  printf '\r\n' >>"$work/line.hex"
+  p=$(peak "$bin/packhex" "$work/line.hex" "$out")
+  echo "packhex peak RSS, one data line of $mib MiB: $p KiB," \
+    "$(awk -v p="$p" -v m="$mib" 'BEGIN {printf "%.2f", p / (m * 1024)}') x the line"
+done
+{
+  printf '; '
+  head -c $((50 << 20)) < <(yes x | tr -d '\n')
+  printf '\r\n'
+} >"$work/line.hex"
+p=$(peak "$bin/packhex" "$work/line.hex" "$out")
+echo "packhex peak RSS, one comment line of 50 MiB: $p KiB," \
+  "$(awk -v p="$p" 'BEGIN {printf "%.2f", p / (50 * 1024)}') x the line"

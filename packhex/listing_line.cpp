@@ -24,13 +24,16 @@ bool is_comment_mark(int c) {
   return c == ';' || c == '#';
 }
 
-} // namespace
+int digit_of(char ch) {
+  return kHexDigit[static_cast<unsigned char>(ch)];
+}
 
-int token_value(std::string_view token) {
-  if (token.empty()) return kNotAHexDigit;
+// Tokens of three characters or more: leading zeros, a value over FF or no
+// hex digits. They are rare, so this stays out of the token loop.
+[[gnu::cold]] int long_token_value(std::string_view token) {
   int value = 0;
   for (char ch : token) {
-    int digit = kHexDigit[static_cast<unsigned char>(ch)];
+    int digit = digit_of(ch);
     if (digit < 0) return kNotAHexDigit;
     // Past FF the value only has to stay past it: any digit may follow.
     if (value <= 0xFF) value = value * 16 + digit;
@@ -38,19 +41,82 @@ int token_value(std::string_view token) {
   return value <= 0xFF ? value : kValueOverFF;
 }
 
-bool take_line_bytes(Scanner &s, std::string_view line, std::string &bytes) {
-  start_scan(s, line);
-  skip_separators(s);
-  if (is_comment_mark(s.current)) return true;
-  if (s.current == '/') skip_token(s); // the label token
+// One or two digits, as in every dump line, take no loop: the value cannot
+// pass FF, and one test of both digits tells a byte from an invalid token.
+// Inline, as it runs for every token of a listing.
+inline int value_of(std::string_view token) {
+  if (token.size() == 2) [[likely]] {
+    int high = digit_of(token[0]), low = digit_of(token[1]);
+    return (high | low) < 0 ? kNotAHexDigit : high * 16 + low;
+  }
+  if (token.size() == 1) {
+    int digit = digit_of(token[0]);
+    return digit < 0 ? kNotAHexDigit : digit;
+  }
+  if (token.empty()) return kNotAHexDigit;
+  return long_token_value(token);
+}
+
+// Hands the byte value of every token from the scan position on to `add`;
+// false at the first invalid token. The hints keep the path of a valid
+// token free of taken jumps: a line ends once, after many tokens.
+template <typename Add> bool for_each_byte(Scanner &s, Add add) {
   for (;;) {
     skip_separators(s);
-    if (past_end(s)) return true;
+    if (past_end(s)) [[unlikely]]
+      return true;
     take_token(s);
-    int value = token_value(s.token);
-    if (value < 0) return false;
-    bytes.push_back(static_cast<char>(value));
+    int value = value_of(s.token);
+    if (value < 0) [[unlikely]]
+      return false;
+    add(static_cast<char>(value));
   }
+}
+
+// Appends the byte value of every token from the scan position on; false
+// at the first invalid token. The bytes are gathered in a batch and
+// appended a batch at a time, which costs less than a push_back each.
+bool take_tokens(Scanner &s, std::string &bytes) {
+  std::array<char, 128> batch;
+  std::size_t count = 0; // apart from the batch, so that it stays in a register
+  bool valid;
+  // A line of n characters holds at most (n + 1) / 2 tokens. When they all
+  // fit, as those of a dump line do, the batch needs no test of its room.
+  if ((s.length + 1) / 2 <= batch.size()) {
+    valid = for_each_byte(s, [&](char byte) { batch[count++] = byte; });
+  } else {
+    valid = for_each_byte(s, [&](char byte) {
+      if (count == batch.size()) {
+        bytes.append(batch.data(), count);
+        count = 0;
+      }
+      batch[count++] = byte;
+    });
+  }
+  bytes.append(batch.data(), count);
+  return valid;
+}
+
+} // namespace
+
+int token_value(std::string_view token) {
+  return value_of(token);
+}
+
+bool take_line_bytes(Scanner &caller, std::string_view line,
+                     std::string &bytes) {
+  // The scan runs on a local copy that stays in registers: on the caller's,
+  // every byte stored might alias its fields and force them to be reloaded.
+  Scanner s = caller;
+  start_scan(s, line);
+  skip_separators(s);
+  bool valid = true;
+  if (!is_comment_mark(s.current)) {
+    if (s.current == '/') skip_token(s); // the label token
+    valid = take_tokens(s, bytes);
+  }
+  caller = s;
+  return valid;
 }
 
 const char *token_fault(int value) {

@@ -3,6 +3,7 @@
 #include "file_access.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -111,6 +115,50 @@ int peek_byte(OpenFile &f, FailurePosition where) {
   return b;
 }
 
+bool ends_line(unsigned char b) {
+  // Text bytes are above 1Ah and pass with one comparison.
+  return b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark);
+}
+
+// The index of the first CR, LF or end mark in bytes [from, length), or
+// the length when there is none, one byte at a time.
+std::size_t find_line_end_by_bytes(const unsigned char *bytes, std::size_t from,
+                                   std::size_t length) {
+  while (from < length && !ends_line(bytes[from]))
+    ++from;
+  return from;
+}
+
+// find_line_end: the same, a block of bytes at a time, since a listing line
+// is mostly text and this runs for every byte of it.
+#ifdef __SSE2__
+// Every x86-64 has SSE2: sixteen bytes a test, and the exact index.
+
+// Bit i set when byte i of the sixteen at `at` is a CR, an LF or the mark.
+unsigned line_end_bits(const unsigned char *at) {
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  __m128i ends = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEndMark))));
+  return static_cast<unsigned>(_mm_movemask_epi8(ends));
+}
+
+std::size_t find_line_end(const unsigned char *bytes, std::size_t from,
+                          std::size_t length) {
+  for (; from + 16 <= length; from += 16)
+    if (unsigned bits = line_end_bits(bytes + from))
+      return from + static_cast<std::size_t>(std::countr_zero(bits));
+  if (from == length || length < 16)
+    return find_line_end_by_bytes(bytes, from, length);
+  // Fewer than sixteen bytes are left: the last sixteen of the data are
+  // tested instead, without the bits of those before `from`.
+  std::size_t last = length - 16;
+  unsigned bits = line_end_bits(bytes + last) >> (from - last);
+  return bits == 0 ? length
+                   : from + static_cast<std::size_t>(std::countr_zero(bits));
+}
+#else
 // True when one of eight bytes is below 1Bh: only then can they hold a CR,
 // an LF or the end mark. A word of text bytes never gives true.
 bool may_hold_line_end(std::uint64_t word) {
@@ -119,26 +167,24 @@ bool may_hold_line_end(std::uint64_t word) {
   return ((word - ones * (kEndMark + 1)) & ~word & highs) != 0;
 }
 
-// Appends the bytes up to the next CR, LF or end mark in the current chunk.
-// Eight bytes at a time while they are all text, since a listing line is
-// mostly text and this runs for every byte of it.
-void take_plain_bytes(OpenFile &f, std::string &line) {
-  std::size_t start = f.chunk_position;
-  std::size_t end = start;
-  while (end + 8 <= f.chunk_length) {
+// Elsewhere eight bytes a test, up to the word that may hold a line end.
+std::size_t find_line_end(const unsigned char *bytes, std::size_t from,
+                          std::size_t length) {
+  for (; from + 8 <= length; from += 8) {
     std::uint64_t word;
-    std::memcpy(&word, f.chunk.data() + end, 8);
+    std::memcpy(&word, bytes + from, 8);
     if (may_hold_line_end(word)) break;
-    end += 8;
   }
-  while (end < f.chunk_length) {
-    unsigned char b = f.chunk[end];
-    // Text bytes are above 1Ah and pass with one comparison.
-    if (b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark)) break;
-    ++end;
-  }
-  line.append(reinterpret_cast<const char *>(f.chunk.data()) + start,
-              end - start);
+  return find_line_end_by_bytes(bytes, from, length);
+}
+#endif
+
+// Appends the bytes up to the next CR, LF or end mark in the current chunk.
+void take_plain_bytes(OpenFile &f, std::string &line) {
+  const unsigned char *bytes = f.chunk.data();
+  std::size_t start = f.chunk_position;
+  std::size_t end = find_line_end(bytes, start, f.chunk_length);
+  line.append(reinterpret_cast<const char *>(bytes) + start, end - start);
   f.chunk_position = end;
 }
 
@@ -267,23 +313,18 @@ void read_line(OpenFile &f, std::string &line, FailurePosition where) {
   assert(f.mode == OpenMode::line_reading);
   line.clear();
   try {
-    for (;;) {
-      int b = peek_byte(f, where);
-      if (b < 0) {
-        assert(!line.empty());
-        return;
-      }
-      if (b == '\n') {
-        ++f.chunk_position;
-        return;
-      }
-      if (b == '\r') {
-        ++f.chunk_position;
-        while (peek_byte(f, where) == '\n')
-          ++f.chunk_position;
-        return;
-      }
+    // The text, a chunk at a time, up to the byte that ends the line.
+    int b;
+    while ((b = peek_byte(f, where)) >= 0 && b != '\r' && b != '\n')
       take_plain_bytes(f, line);
+    if (b < 0) {
+      assert(!line.empty());
+      return;
+    }
+    ++f.chunk_position;
+    if (b == '\r') {
+      while (peek_byte(f, where) == '\n')
+        ++f.chunk_position;
     }
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, where, &f.name, kOutOfMemory);

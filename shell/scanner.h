@@ -23,10 +23,83 @@ constexpr bool is_separator(int c) {
   return c <= 34;
 }
 
-void start_scan(Scanner &s, std::string_view text);
-void skip_separators(Scanner &s);
-void take_token(Scanner &s);
-void skip_token(Scanner &s);
+// The operations are defined here, inline: packhex runs them for every
+// token of a listing, and a call each would cost more than the work. Each
+// moves over a whole run at once, leaving the position and current
+// character exactly where a step-by-step scan would: the end is tested
+// right after each move and before the next read, so nothing past the text
+// is read and the last character read stays current.
+
+namespace scanner_detail {
+
+inline int byte_at(const Scanner &s, std::size_t index) {
+  return static_cast<unsigned char>(s.text.data()[index]);
+}
+
+// Moves to the first character from 0-based index i on whose class is not
+// `separators`; when the run reaches the end, past the end, with the last
+// character of the text current. One loop with two exits, so that a found
+// character needs no second test of the index and no second read.
+inline void move_past_run(Scanner &s, std::size_t i, bool separators) {
+  for (; i < s.length; ++i) {
+    int c = byte_at(s, i);
+    if (is_separator(c) != separators) {
+      s.position = i + 1;
+      s.current = c;
+      return;
+    }
+  }
+  s.position = s.length + 1;
+  s.current = byte_at(s, s.length - 1);
+}
+
+// Moves past the token that starts at the current character (a token
+// character); returns the 0-based index where it started.
+inline std::size_t pass_token(Scanner &s) {
+  std::size_t start = s.position - 1;
+  move_past_run(s, s.position, false);
+  return start;
+}
+
+} // namespace scanner_detail
+
+inline void start_scan(Scanner &s, std::string_view text) {
+  s.text = text;
+  s.length = text.size();
+  s.position = 1;
+  s.current = text.empty() ? kNoCharacter : scanner_detail::byte_at(s, 0);
+}
+
+inline void skip_separators(Scanner &s) {
+  if (!is_separator(s.current)) return;
+  if (s.position >= s.length) {
+    ++s.position; // one step, and nothing left to read
+    return;
+  }
+  scanner_detail::move_past_run(s, s.position, true);
+}
+
+inline void take_token(Scanner &s) {
+  // The views are cut directly: their bounds hold by construction.
+  if (is_separator(s.current)) {
+    s.token = {};
+  } else if (s.position > s.length) {
+    // Past the end the kept last character is taken once more.
+    s.token = {s.text.data() + s.length - 1, 1};
+    ++s.position;
+  } else {
+    std::size_t start = scanner_detail::pass_token(s);
+    s.token = {s.text.data() + start, s.position - 1 - start};
+  }
+}
+
+inline void skip_token(Scanner &s) {
+  if (is_separator(s.current)) return;
+  if (s.position > s.length)
+    ++s.position;
+  else
+    scanner_detail::pass_token(s);
+}
 
 // True once the scan has run past the end of the text.
 inline bool past_end(const Scanner &s) {

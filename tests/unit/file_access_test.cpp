@@ -87,6 +87,55 @@ TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
   }
 }
 
+// Text bytes next to the line-end bytes in code, and above 7Fh.
+std::string text_of_length(std::size_t n) {
+  const std::string text =
+      "0123456789ABCDEF \t\x0b\x0c\x19\x1b\x8a\x8d\x9a\xff";
+  std::string line;
+  for (std::size_t i = 0; i < n; ++i)
+    line += text[(i * 7 + n) % text.size()];
+  return line;
+}
+
+std::vector<std::string> read_all_lines(const std::string &bytes) {
+  TempDir dir;
+  write_file(dir / "in", bytes);
+  OpenFile f;
+  open_for_line_reading(f, dir / "in", kHere);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!end_of_input(f, kHere)) {
+    read_line(f, line, kHere);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Lines of every length from 0 to 300 put every line end at every place of
+// the 128-byte chunks and of the blocks searched within them.
+TEST(ReadLine, EveryLineEndAtEveryPlaceOfAChunk) {
+  for (std::string end : {"\r\n", "\n", "\r", "\r\n\n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t n = 0; n <= 300; ++n) {
+      expected.push_back(text_of_length(n));
+      bytes += expected.back() + end;
+    }
+    EXPECT_TRUE(read_all_lines(bytes) == expected);
+  }
+}
+
+TEST(ReadLine, AnEndMarkAtEveryPlaceOfAChunk) {
+  for (std::size_t n = 0; n <= 300; ++n) {
+    SCOPED_TRACE(n);
+    std::string line = text_of_length(n);
+    std::vector<std::string> expected;
+    if (n > 0) expected.push_back(line);
+    EXPECT_TRUE(read_all_lines(line + "\x1a" + "41\r\n") == expected);
+  }
+}
+
 TEST(ReadLine, NoLineInAnEmptyFileOrBeforeAnEndMark) {
   for (std::string bytes : {std::string(), std::string("\x1a"
                                                        "A\r\n")}) {

@@ -1,8 +1,10 @@
-// Token conversion: hex digits in either case, leading zeros, and every
-// kind of invalid token.
+// Listing lines: token conversion (hex digits in either case, leading
+// zeros, every kind of invalid token) and the bytes of whole lines.
 #include "listing_line.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +53,144 @@ TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
   };
   for (const auto &[token, shown] : cases)
     EXPECT_EQ(shown_token(token), shown) << token;
+}
+
+// Tokens of one and two characters take a shorter way than longer ones.
+TEST(TokenValue, OneAndTwoCharacterTokensAtTheEdges) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"0", 0},
+      {"9", 9},
+      {"A", 10},
+      {"f", 15},
+      {"F", 15},
+      {"00", 0},
+      {"09", 9},
+      {"10", 16},
+      {"9A", 0x9A},
+      {"aF", 0xAF},
+      {"FF", 255},
+      {"g", kNotAHexDigit},
+      {"G", kNotAHexDigit},
+      {"/", kNotAHexDigit}, // the bytes just below and above the digits
+      {":", kNotAHexDigit},
+      {"@", kNotAHexDigit},
+      {"`", kNotAHexDigit},
+      {"\xff", kNotAHexDigit},
+      {"1g", kNotAHexDigit},
+      {"g1", kNotAHexDigit},
+      {"gg", kNotAHexDigit},
+      {"F:", kNotAHexDigit},
+      {std::string("0\0", 2), kNotAHexDigit},
+      {"0FF", 255},
+      {"FFF", kValueOverFF},
+      {"100", kValueOverFF},
+      {"00F", 15},
+  };
+  for (const auto &[token, value] : cases)
+    EXPECT_EQ(token_value(token), value) << token;
+}
+
+// Every token of one or two bytes gives what the longer way gives for it
+// with two leading zeros, which do not change a value or make one invalid.
+TEST(TokenValue, ShortTokensAgreeWithTheLongWay) {
+  std::vector<std::string> tokens;
+  for (int a = 0; a < 256; ++a) {
+    tokens.push_back(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 256; ++b)
+      tokens.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  int bytes = 0;
+  for (const std::string &token : tokens) {
+    int value = token_value(token);
+    ASSERT_EQ(value, token_value("00" + token))
+        << testing::PrintToString(token);
+    ASSERT_NE(value, kValueOverFF);
+    bytes += value >= 0;
+  }
+  EXPECT_EQ(bytes, 22 + 22 * 22); // the hex digits in either case
+}
+
+// A data line of n tokens in dump form, and the bytes it gives.
+struct DataLine {
+  std::string text, bytes;
+};
+DataLine data_line(std::size_t n) {
+  DataLine line;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned value = (i * 37 + 11) % 256;
+    char token[4];
+    std::snprintf(token, sizeof token, "%02X ", value);
+    line.text += token;
+    line.bytes += static_cast<char>(value);
+  }
+  return line;
+}
+
+// n tokens of one digit with one blank between: the most a line of its
+// length can hold.
+DataLine dense_line(std::size_t n) {
+  DataLine line;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned value = (i * 7 + 3) % 16;
+    if (i > 0) line.text += ' ';
+    line.text += "0123456789abcdef"[value];
+    line.bytes += static_cast<char>(value);
+  }
+  return line;
+}
+
+struct LineCase {
+  std::string name, line;
+  bool valid;
+  std::string bytes; // appended after what was there
+  std::string token; // the invalid token, for an invalid line
+};
+
+std::vector<LineCase> line_cases() {
+  std::vector<LineCase> cases = {
+      {"empty line", "", true, "", ""},
+      {"separators only", " \t\x01\"!", true, "", ""},
+      {"comment", "; 41 42", true, "", ""},
+      {"comment after separators", " \t#41", true, "", ""},
+      {"comment mark inside a token", "41 ;", false, "A", ";"},
+      {"label", "/0100: 41 42", true, "AB", ""},
+      {"label alone", "/x", true, "", ""},
+      {"a second label is invalid", "/1 41 /2", false, "A", "/2"},
+      {"free spacing", "\t41  42\t\t43  ", true, "ABC", ""},
+      {"one digit, no line end", "7", true, "\x07", ""},
+      {"leading zeros", "0041 00000042", true, "AB", ""},
+      {"invalid digit", "41 4G 42", false, "A", "4G"},
+      {"value over FF", "41 100 42", false, "A", "100"},
+      {"byte over 127 in a token", "41 \xd0\x90", false, "A", "\xd0\x90"},
+  };
+  // Lines short and long, tokens sparse and dense, around the sizes in
+  // which the bytes are gathered and far past them.
+  for (std::size_t n : {16u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
+    for (const DataLine &line : {data_line(n), dense_line(n)}) {
+      std::string name = std::to_string(n) + " tokens in " +
+                         std::to_string(line.text.size()) + " characters";
+      cases.push_back({name, line.text, true, line.bytes, ""});
+      cases.push_back({name + ", then an invalid one", line.text + " zz 41",
+                       false, line.bytes, "zz"});
+    }
+  }
+  return cases;
+}
+
+TEST(TakeLineBytes, AppendsTheBytesOfEveryToken) {
+  for (const LineCase &c : line_cases()) {
+    SCOPED_TRACE(c.name);
+    Scanner s;
+    std::string bytes = "pending";
+    EXPECT_EQ(take_line_bytes(s, c.line, bytes), c.valid);
+    EXPECT_TRUE(bytes == "pending" + c.bytes);
+    EXPECT_EQ(bytes.size(), 7 + c.bytes.size());
+    // The caller's scanner is where the scan stopped.
+    if (c.valid)
+      EXPECT_TRUE(past_end(s) || s.current == ';' || s.current == '#');
+    else
+      EXPECT_EQ(s.token, c.token);
+  }
 }
 
 } // namespace
