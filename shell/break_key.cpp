@@ -1,4 +1,4 @@
-// The SIGINT handler and its state: the one global a signal handler needs.
+// The SIGINT handler, and the ends of a run by the break key.
 #include "break_key.h"
 
 #include "stop.h"
@@ -9,16 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What the program is doing, as the handler must know it.
-enum WaitState : int {
-  not_waiting = 0,
-  waiting = 1,
-  waiting_mid_line = 2, // on a terminal, with the screen line unfinished
-};
-
-volatile std::sig_atomic_t break_flag = 0;
-volatile std::sig_atomic_t wait_state = not_waiting;
 
 // Only async-signal-safe calls from here on: write, tcflush, sigaction,
 // sigprocmask, raise.
@@ -35,9 +25,10 @@ void restore_default_and_raise() {
 }
 
 extern "C" void on_break(int) {
-  break_flag = 1;
-  if (wait_state == not_waiting) return;
-  if (wait_state == waiting_mid_line) {
+  using namespace break_state;
+  pending = 1;
+  if (wait == not_waiting) return;
+  if (wait == waiting_mid_line) {
     ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
     (void)ignored;
   }
@@ -61,7 +52,7 @@ void install_break_handler() {
 }
 
 bool break_pending() {
-  return break_flag != 0;
+  return break_state::pending != 0;
 }
 
 void discard_typed_keys() {
@@ -73,16 +64,7 @@ void end_by_break() {
   std::abort(); // SIGINT cannot be stopped once its default is back
 }
 
-InputWait::InputWait(bool end_screen_line) {
-  wait_state = end_screen_line ? waiting_mid_line : waiting;
-  // A break that came before the state was set is seen here; one after it
-  // is seen by the handler.
-  if (break_flag) {
-    wait_state = not_waiting;
-    raise_break();
-  }
-}
-
-InputWait::~InputWait() {
-  wait_state = not_waiting;
+void InputWait::stop_at_pending_break() {
+  break_state::wait = break_state::not_waiting;
+  raise_break();
 }
