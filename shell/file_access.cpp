@@ -264,7 +264,6 @@ void skip_byte_order_mark(OpenFile &f, FailurePosition where) {
   };
   while (f.chunk_length < kMark.size() && !f.data_ended && chunk_begins_mark())
     if (!top_up_chunk(f, where)) break;
-
   if (f.chunk_length >= kMark.size() && chunk_begins_mark())
     f.chunk_position = kMark.size();
 }
