@@ -7,16 +7,19 @@
 
 namespace {
 
-// Digit values by byte code, -1 for every byte that is no hex digit: this
-// runs for every character of a listing.
-constexpr std::array<signed char, 256> kHexDigit = [] {
-  std::array<signed char, 256> table{};
+// Digit values by byte code, and kNoDigit for every byte that is no hex
+// digit: this runs for every character of a listing. kNoDigit is so far
+// below zero that two digits make a negative value whenever either is none:
+// 16 * kNoDigit + 15 and 16 * 15 + kNoDigit are both below zero.
+constexpr int kNoDigit = -256;
+constexpr std::array<short, 256> kHexDigit = [] {
+  std::array<short, 256> table{};
   for (int c = 0; c < 256; ++c)
     table[static_cast<std::size_t>(c)] =
-        static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
-                                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                        : -1);
+        static_cast<short>(c >= '0' && c <= '9'   ? c - '0'
+                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                  : kNoDigit);
   return table;
 }();
 
@@ -41,18 +44,14 @@ int digit_of(char ch) {
   return value <= 0xFF ? value : kValueOverFF;
 }
 
-// One or two digits, as in every dump line, take no loop: the value cannot
-// pass FF, and one test of both digits tells a byte from an invalid token.
-// Inline, as it runs for every token of a listing.
-inline int value_of(std::string_view token) {
-  if (token.size() == 2) [[likely]] {
-    int high = digit_of(token[0]), low = digit_of(token[1]);
-    return (high | low) < 0 ? kNotAHexDigit : high * 16 + low;
-  }
-  if (token.size() == 1) {
-    int digit = digit_of(token[0]);
-    return digit < 0 ? kNotAHexDigit : digit;
-  }
+// The byte value of a token, or a value below zero for an invalid one. One
+// or two digits, as in every dump line, take no loop: the value cannot pass
+// FF, and its sign tells a byte from an invalid token. Inline, as it runs
+// for every token of a listing.
+inline int value_or_negative(std::string_view token) {
+  if (token.size() == 2) [[likely]]
+    return digit_of(token[0]) * 16 + digit_of(token[1]);
+  if (token.size() == 1) return digit_of(token[0]);
   if (token.empty()) return kNotAHexDigit;
   return long_token_value(token);
 }
@@ -62,11 +61,9 @@ inline int value_of(std::string_view token) {
 // token free of taken jumps: a line ends once, after many tokens.
 template <typename Add> bool for_each_byte(Scanner &s, Add add) {
   for (;;) {
-    skip_separators(s);
-    if (past_end(s)) [[unlikely]]
+    if (!take_next_token(s)) [[unlikely]]
       return true;
-    take_token(s);
-    int value = value_of(s.token);
+    int value = value_or_negative(s.token);
     if (value < 0) [[unlikely]]
       return false;
     add(static_cast<char>(value));
@@ -100,7 +97,9 @@ bool take_tokens(Scanner &s, std::string &bytes) {
 } // namespace
 
 int token_value(std::string_view token) {
-  return value_of(token);
+  int value = value_or_negative(token);
+  if (value >= 0 || value == kValueOverFF) return value;
+  return kNotAHexDigit;
 }
 
 bool take_line_bytes(Scanner &caller, std::string_view line,

@@ -105,3 +105,33 @@ inline void skip_token(Scanner &s) {
 inline bool past_end(const Scanner &s) {
   return s.position > s.length;
 }
+
+// Skip separators, then, unless the scan has run past the end, take token:
+// true when it took one. The state it leaves is exactly theirs, in one pass
+// that tests each character once, since packhex runs it for every token.
+inline bool take_next_token(Scanner &s) {
+  using scanner_detail::byte_at;
+  if (s.position > s.length) {
+    if (is_separator(s.current)) ++s.position; // skip separators' one step
+    return false;
+  }
+  std::size_t i = s.position - 1; // the current character's index
+  if (is_separator(s.current)) {
+    do
+      ++i;
+    while (i < s.length && is_separator(byte_at(s, i)));
+    if (i == s.length) {
+      s.position = s.length + 1;
+      s.current = byte_at(s, s.length - 1); // the last separator
+      return false;
+    }
+  }
+  std::size_t start = i;
+  do
+    ++i;
+  while (i < s.length && !is_separator(byte_at(s, i)));
+  s.token = {s.text.data() + start, i - start};
+  s.position = i + 1;
+  s.current = byte_at(s, i < s.length ? i : s.length - 1);
+  return true;
+}

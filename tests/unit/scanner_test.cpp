@@ -129,6 +129,52 @@ TEST(Scanner, OperationsLeaveTheStatesTheCallersRelyOn) {
   }
 }
 
+// take_next_token is skip separators, then take token unless past the end:
+// after every start and every mix of the four operations, over texts of
+// every class of character, it leaves the state the two leave.
+TEST(Scanner, TakeNextTokenIsSkipThenTake) {
+  const std::vector<std::string> texts = {"",
+                                          " ",
+                                          "A",
+                                          "AB",
+                                          "A ",
+                                          " A",
+                                          "A \t",
+                                          "AB  CD",
+                                          "  ",
+                                          "A!B",
+                                          "\tA\x1a"
+                                          "B  ",
+                                          "\xd0\xb0 \xff",
+                                          "# 1 ;",
+                                          "AB CD EF",
+                                          " \t\r\nX"};
+  for (const std::string &text : texts) {
+    for (int lead = 0; lead < 8; ++lead) { // 3 bits: which ops come first
+      SCOPED_TRACE(testing::PrintToString(text) + " lead " +
+                   std::to_string(lead));
+      Scanner a, b;
+      start_scan(a, text);
+      for (int bit = 0; bit < 3; ++bit) {
+        Op op = (lead >> bit) & 1 ? Op::skip_seps : Op::take;
+        apply(a, op);
+      }
+      b = a;
+      for (int round = 0; round < 4; ++round) {
+        bool took = take_next_token(a);
+        skip_separators(b);
+        bool expected = !past_end(b);
+        if (expected) take_token(b);
+        EXPECT_EQ(took, expected);
+        EXPECT_EQ(a.position, b.position);
+        EXPECT_EQ(a.current, b.current);
+        EXPECT_EQ(a.token, b.token);
+        EXPECT_EQ(a.token.data(), b.token.data());
+      }
+    }
+  }
+}
+
 TEST(Scanner, StartScanKeepsTheTokenAndDoesNotSkip) {
   Scanner s;
   start_scan(s, "AB");
