@@ -75,17 +75,6 @@ struct stat stat_of(const OpenFile &f, FailurePosition where) {
   return st;
 }
 
-void refill_chunk(OpenFile &f, FailurePosition where) {
-  ssize_t n;
-  do {
-    n = read(f.fd, f.chunk.data(), kReadChunkSize);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) fail(errno, f, where);
-  f.chunk_length = static_cast<std::size_t>(n);
-  f.chunk_position = 0;
-  if (n == 0) f.data_ended = true;
-}
-
 // Reads more into the rest of the chunk, as a FIFO may hand out a few bytes
 // at a time; false when no more came. The end is left for peek_byte to
 // meet, after the bytes that the chunk still holds.
@@ -98,6 +87,13 @@ bool top_up_chunk(OpenFile &f, FailurePosition where) {
   if (n < 0) fail(errno, f, where);
   f.chunk_length += static_cast<std::size_t>(n);
   return n > 0;
+}
+
+// The next chunk in place of the one handed out.
+void refill_chunk(OpenFile &f, FailurePosition where) {
+  f.chunk_length = 0;
+  f.chunk_position = 0;
+  if (!top_up_chunk(f, where)) f.data_ended = true;
 }
 
 // The next byte of the data without taking it, or -1 when none is left.

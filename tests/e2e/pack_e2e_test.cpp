@@ -343,12 +343,7 @@ TEST(Pack, BreakDuringABlockWriteLetsTheBlockFinish) {
       return !signal_pending(child.pid, SIGINT) &&
              sleeps_in(child.pid, "pipe_write");
     }));
-    fcntl(drain, F_SETFL, 0);
-    std::string output;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(drain, buf, sizeof buf)) > 0)
-      output.append(buf, static_cast<std::size_t>(n));
+    std::string output = read_until(drain, "never");
     close(drain);
     EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGINT);
     screen += read_until(child.stdout_fd, "never");

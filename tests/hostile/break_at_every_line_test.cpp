@@ -61,14 +61,6 @@ struct Outcome {
   std::string output;
 };
 
-const std::string kAnnounced = "Трансляция\n";
-
-std::string tail_of(const std::string &screen) {
-  std::size_t at = screen.find(kAnnounced);
-  return at == std::string::npos ? "<no announcement>"
-                                 : screen.substr(at + kAnnounced.size());
-}
-
 // Blocks written once the first c lines are in and the next byte is awaited:
 // a block goes out after every 32nd line, the look-ahead of line c waits.
 std::size_t blocks_before_wait(std::size_t c) {
@@ -92,8 +84,8 @@ Outcome break_after(const TempDir &dir, const std::string &listing,
   // taken every byte (pipe_read, or anon_pipe_read on newer kernels).
   const std::string marks_so_far(blocks_before_wait(c), 'T');
   EXPECT_TRUE(eventually([&] {
-    return tail_of(screen.now()) == marks_so_far && unread_bytes(feed) == 0 &&
-           sleeps_in(child.pid, "pipe_read");
+    return after_announcement(screen.now()) == marks_so_far &&
+           unread_bytes(feed) == 0 && sleeps_in(child.pid, "pipe_read");
   })) << "packhex never came to wait for line "
       << c + 1;
   kill(child.pid, SIGINT);
@@ -103,7 +95,7 @@ Outcome break_after(const TempDir &dir, const std::string &listing,
             static_cast<ssize_t>(rest.size()));
   close(feed);
   Outcome o;
-  o.tail = tail_of(screen.at_end());
+  o.tail = after_announcement(screen.at_end());
   close(child.stdout_fd);
   while (waitpid(child.pid, &o.raw_status, 0) < 0 && errno == EINTR) {
   }

@@ -225,13 +225,6 @@ const std::vector<HostileCase> kCases = {
      }},
 };
 
-std::string tail_of(const std::string &screen) {
-  const std::string mark = "Трансляция\n";
-  std::size_t at = screen.find(mark);
-  return at == std::string::npos ? "<no announcement>"
-                                 : screen.substr(at + mark.size());
-}
-
 // The expectations of a case, with its big strings moved into files.
 Expected prepared(const HostileCase &c, const TempDir &dir) {
   Expected e = c.prepare(dir);
@@ -249,7 +242,7 @@ TEST(HostileInputs, EachEndsInItsDefinedOutcome) {
     Expected e = prepared(c, dir);
     MeasuredRun run = launcher.run(c.exe, e.args, dir.path());
     EXPECT_EQ(run.result.status, e.status);
-    std::string tail = tail_of(run.result.screen);
+    std::string tail = after_announcement(run.result.screen);
     if (tail.size() < 4096) {
       EXPECT_EQ(tail, e.screen_tail);
     } else { // a long row of marks: compare without printing it all

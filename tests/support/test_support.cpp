@@ -350,6 +350,13 @@ std::string read_until(int fd, const std::string &ending, int seconds) {
   return text;
 }
 
+std::string after_announcement(const std::string &screen) {
+  const std::string mark = "Трансляция\n";
+  std::size_t at = screen.find(mark);
+  return at == std::string::npos ? "<no announcement>"
+                                 : screen.substr(at + mark.size());
+}
+
 RunResult run_executable(const std::string &exe,
 
                          const std::vector<std::string> &args,

@@ -91,6 +91,8 @@ bool eventually(const std::function<bool()> &ready, int seconds = 20);
 // Reads fd until what was read ends with the given text, the end comes, or
 // the given time has passed.
 std::string read_until(int fd, const std::string &ending, int seconds = 20);
+// What a screen shows after the announcement's last line, "Трансляция".
+std::string after_announcement(const std::string &screen);
 
 // The same on a pseudo-terminal, which becomes the child's controlling
 // terminal and its standard input and output (and standard error with
