@@ -29,16 +29,17 @@ bool open_files(Run &run, const FileNames &names) {
   return end_of_input(run.input, at::end_test);
 }
 
-// Reads the next line into run.line; true when it is the last one.
-bool read_next_line(Run &run) {
+// Reads the next line; true when it is the last one.
+bool read_next_line(Run &run, std::string_view &line) {
   InputWait wait(line_open_on_terminal(run.console));
-  read_line(run.input, run.line, at::read_line);
+  line = read_line(run.input, run.line, at::read_line);
   return end_of_input(run.input, at::end_test);
 }
 
-bool take_bytes_of_line(Run &run, std::string &pending) {
+bool take_bytes_of_line(Run &run, std::string_view line,
+                        std::string &pending) {
   try {
-    return take_line_bytes(run.scanner, run.line, pending);
+    return take_line_bytes(run.scanner, line, pending);
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, at::convert_line, &run.input.name,
                 kOutOfMemory);
@@ -76,8 +77,9 @@ int pack_listing(Run &run, const FileNames &names) {
   bool last = open_files(run, names);
   if (last) write_block(run, pending); // an empty listing: one empty block
   for (std::uint64_t line_number = 1; !last; ++line_number) {
-    last = read_next_line(run);
-    if (!take_bytes_of_line(run, pending)) {
+    std::string_view line;
+    last = read_next_line(run, line);
+    if (!take_bytes_of_line(run, line, pending)) {
       // The pending bytes are not written.
       report_invalid_token(run, line_number);
       status = kExitInvalidInput;

@@ -175,6 +175,25 @@ std::size_t find_line_end(const unsigned char *bytes, std::size_t from,
 }
 #endif
 
+// Takes the line end found at `end` when it and the byte after it lie in
+// the chunk, so that the end-of-input test that follows reads no new chunk
+// over the line; false, with nothing taken, when they do not.
+bool take_end_in_chunk(OpenFile &f, std::size_t end) {
+  if (end == f.chunk_length) return false;
+  unsigned char b = f.chunk[end];
+  if (b == kEndMark) {
+    f.data_ended = true;
+    return true;
+  }
+  std::size_t after = end + 1;
+  if (b == '\r')
+    while (after < f.chunk_length && f.chunk[after] == '\n')
+      ++after;
+  if (after == f.chunk_length) return false;
+  f.chunk_position = after;
+  return true;
+}
+
 // Appends the bytes up to the next CR, LF or end mark in the current chunk.
 void take_plain_bytes(OpenFile &f, std::string &line) {
   const unsigned char *bytes = f.chunk.data();
@@ -304,17 +323,25 @@ std::uint64_t file_length(OpenFile &f, FailurePosition where) {
   return static_cast<std::uint64_t>(stat_of(f, where).st_size);
 }
 
-void read_line(OpenFile &f, std::string &line, FailurePosition where) {
+std::string_view read_line(OpenFile &f, std::string &buffer,
+                           FailurePosition where) {
   assert(f.mode == OpenMode::line_reading);
-  line.clear();
+  // Most lines lie whole in the chunk, and are handed out where they are.
+  const char *chunk = reinterpret_cast<const char *>(f.chunk.data());
+  std::size_t start = f.chunk_position;
+  std::size_t end = find_line_end(f.chunk.data(), start, f.chunk_length);
+  if (take_end_in_chunk(f, end)) return {chunk + start, end - start};
   try {
-    // The text, a chunk at a time, up to the byte that ends the line.
+    // The others are gathered, a chunk at a time, up to the byte that ends
+    // the line.
+    buffer.assign(chunk + start, end - start);
+    f.chunk_position = end;
     int b;
     while ((b = peek_byte(f, where)) >= 0 && b != '\r' && b != '\n')
-      take_plain_bytes(f, line);
+      take_plain_bytes(f, buffer);
     if (b < 0) {
-      assert(!line.empty());
-      return;
+      assert(!buffer.empty());
+      return buffer;
     }
     ++f.chunk_position;
     if (b == '\r') {
@@ -324,6 +351,7 @@ void read_line(OpenFile &f, std::string &line, FailurePosition where) {
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, where, &f.name, kOutOfMemory);
   }
+  return buffer;
 }
 
 bool end_of_input(OpenFile &f, FailurePosition where) {

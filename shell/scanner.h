@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 constexpr int kNoCharacter = -1; // the current character of an empty text
@@ -19,8 +21,9 @@ struct Scanner {
 
 // A separator is any byte of code 34 or less; the empty character counts as
 // one for skip_separators and stops take_token and skip_token.
+constexpr int kLastSeparator = 34;
 constexpr bool is_separator(int c) {
-  return c <= 34;
+  return c <= kLastSeparator;
 }
 
 // The operations are defined here, inline: packhex runs them for every
@@ -52,6 +55,27 @@ inline void move_past_run(Scanner &s, std::size_t i, bool separators) {
   s.position = s.length + 1;
   s.current = byte_at(s, s.length - 1);
 }
+
+// Bit 7 of each of four bytes is set when that byte is a token character:
+// adding 127 - 34 to its low seven bits reaches bit 7 exactly from 35 on,
+// bytes of 128 or more have bit 7 already, and no byte carries into the
+// next one.
+inline std::uint32_t token_character_bits(std::uint32_t four) {
+  constexpr std::uint32_t lows = 0x7F7F7F7F, highs = 0x80808080;
+  constexpr std::uint32_t to_bit7 = (0x7F - kLastSeparator) * 0x01010101u;
+  return (four | ((four & lows) + to_bit7)) & highs;
+}
+
+// The four bytes from 0-based index i, in the machine's byte order.
+inline std::uint32_t four_bytes_at(const Scanner &s, std::size_t i) {
+  std::uint32_t four;
+  std::memcpy(&four, s.text.data() + i, sizeof four);
+  return four;
+}
+
+// token_character_bits of a separator, two token characters and a
+// separator; it reads the same in either byte order.
+constexpr std::uint32_t kSeparatedPair = 0x00808000;
 
 // Moves past the token that starts at the current character (a token
 // character); returns the 0-based index where it started.
@@ -110,12 +134,21 @@ inline bool past_end(const Scanner &s) {
 // true when it took one. The state it leaves is exactly theirs, in one pass
 // that tests each character once, since packhex runs it for every token.
 inline bool take_next_token(Scanner &s) {
-  using scanner_detail::byte_at;
+  using namespace scanner_detail;
   if (s.position > s.length) {
     if (is_separator(s.current)) ++s.position; // skip separators' one step
     return false;
   }
   std::size_t i = s.position - 1; // the current character's index
+  // A separator, a token of two characters and a separator, as between the
+  // bytes of a dump line, take one test of four bytes.
+  if (i + 3 < s.length &&
+      token_character_bits(four_bytes_at(s, i)) == kSeparatedPair) [[likely]] {
+    s.token = {s.text.data() + i + 1, 2};
+    s.position = i + 4;
+    s.current = byte_at(s, i + 3);
+    return true;
+  }
   if (is_separator(s.current)) {
     do
       ++i;

@@ -78,11 +78,11 @@ TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
     write_file(dir / "in", c.bytes);
     OpenFile f;
     open_for_line_reading(f, dir / "in", kHere);
-    std::string line;
+    std::string buffer;
     for (const Line &expected : c.lines) {
-      read_line(f, line, kHere);
-      EXPECT_EQ(line, expected.text);
+      std::string_view line = read_line(f, buffer, kHere);
       EXPECT_EQ(end_of_input(f, kHere), expected.end_after);
+      EXPECT_EQ(line, expected.text); // the view holds across the end test
     }
   }
 }
@@ -103,10 +103,12 @@ std::vector<std::string> read_all_lines(const std::string &bytes) {
   OpenFile f;
   open_for_line_reading(f, dir / "in", kHere);
   std::vector<std::string> lines;
-  std::string line;
-  while (!end_of_input(f, kHere)) {
-    read_line(f, line, kHere);
-    lines.push_back(line);
+  std::string buffer;
+  bool end = end_of_input(f, kHere);
+  while (!end) {
+    std::string_view line = read_line(f, buffer, kHere);
+    end = end_of_input(f, kHere); // the view holds across the end test
+    lines.emplace_back(line);
   }
   return lines;
 }
@@ -189,10 +191,10 @@ TEST(ReadLine, SkipsAByteOrderMarkAtTheStart) {
     }
     close(writer);
     skip_byte_order_mark(f, kHere);
-    std::string line;
-    read_line(f, line, kHere);
-    EXPECT_EQ(line, c.line);
+    std::string buffer;
+    std::string_view line = read_line(f, buffer, kHere);
     EXPECT_TRUE(end_of_input(f, kHere));
+    EXPECT_EQ(line, c.line);
   }
 }
 

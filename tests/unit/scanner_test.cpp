@@ -129,30 +129,34 @@ TEST(Scanner, OperationsLeaveTheStatesTheCallersRelyOn) {
   }
 }
 
+// Every text of up to five bytes drawn from the edges of the two classes:
+// code 0 and 34 (separators), 35, 127, A2h and FFh (token characters).
+std::vector<std::string> texts_of_class_edges() {
+  const std::string edges("\0\x22\x23\x7f\xa2\xff", 6);
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0; texts.back().size() < 5;) {
+    std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (char c : edges)
+        texts.push_back(texts[i] + c);
+    from = to;
+  }
+  return texts;
+}
+
 // take_next_token is skip separators, then take token unless past the end:
-// after every start and every mix of the four operations, over texts of
-// every class of character, it leaves the state the two leave.
+// after every start and every mix of the four operations, over every text
+// of class edges and a few longer ones, it leaves the state the two leave.
 TEST(Scanner, TakeNextTokenIsSkipThenTake) {
-  const std::vector<std::string> texts = {"",
-                                          " ",
-                                          "A",
-                                          "AB",
-                                          "A ",
-                                          " A",
-                                          "A \t",
-                                          "AB  CD",
-                                          "  ",
-                                          "A!B",
-                                          "\tA\x1a"
-                                          "B  ",
-                                          "\xd0\xb0 \xff",
-                                          "# 1 ;",
-                                          "AB CD EF",
-                                          " \t\r\nX"};
+  std::vector<std::string> texts = texts_of_class_edges();
+  for (const char *longer :
+       {"AB  CD", "A!B",
+        "\tA\x1a"
+        "B  ",
+        "\xd0\xb0 \xff", "# 1 ;", "AB CD EF", " AB CD ", " \t\r\nX"})
+    texts.push_back(longer);
   for (const std::string &text : texts) {
     for (int lead = 0; lead < 8; ++lead) { // 3 bits: which ops come first
-      SCOPED_TRACE(testing::PrintToString(text) + " lead " +
-                   std::to_string(lead));
       Scanner a, b;
       start_scan(a, text);
       for (int bit = 0; bit < 3; ++bit) {
@@ -160,16 +164,19 @@ TEST(Scanner, TakeNextTokenIsSkipThenTake) {
         apply(a, op);
       }
       b = a;
-      for (int round = 0; round < 4; ++round) {
+      for (int round = 0; round < 5; ++round) {
         bool took = take_next_token(a);
         skip_separators(b);
         bool expected = !past_end(b);
         if (expected) take_token(b);
-        EXPECT_EQ(took, expected);
-        EXPECT_EQ(a.position, b.position);
-        EXPECT_EQ(a.current, b.current);
-        EXPECT_EQ(a.token, b.token);
-        EXPECT_EQ(a.token.data(), b.token.data());
+        ASSERT_TRUE(took == expected && a.position == b.position &&
+                    a.current == b.current && a.token == b.token &&
+                    a.token.data() == b.token.data())
+            << testing::PrintToString(text) << " lead " << lead << " round "
+            << round << ": position " << a.position << " vs " << b.position
+            << ", current " << a.current << " vs " << b.current << ", token "
+            << testing::PrintToString(std::string(a.token)) << " vs "
+            << testing::PrintToString(std::string(b.token));
       }
     }
   }
