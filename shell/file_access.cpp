@@ -298,7 +298,11 @@ void open_for_writing(OpenFile &f, const std::string &name,
       raise_error(ErrorCode::access_refused, where, &f.name, kSameFile);
     }
   }
-  if (S_ISREG(out.st_mode) && ftruncate(f.fd, 0) != 0) fail(errno, f, where);
+  // An empty file is left as it is, as O_TRUNC leaves a file it has just
+  // created: on ext4 a cut to nothing makes the close wait for the whole
+  // output to be written back.
+  if (S_ISREG(out.st_mode) && out.st_size > 0 && ftruncate(f.fd, 0) != 0)
+    fail(errno, f, where);
   f.mode = OpenMode::writing;
 }
 

@@ -179,3 +179,37 @@ TEST(FaultInjection, EveryCallOfPackhex) {
 }
 
 } // namespace
+
+namespace {
+
+bool cuts_the_output(const TracedRun &run) {
+  for (const FileCall &c : run.calls)
+    if (c.kind == "ftruncate") return true;
+  return false;
+}
+
+// An output that is new or empty is not cut, as O_TRUNC would not cut it: on
+// ext4 a cut makes the close wait until the whole output is written back.
+// One with contents is, once it is known not to be the input.
+TEST(OutputCut, OnlyAFileWithContentsIsCut) {
+  TempDir dir;
+  const std::string in = dir / "input", log = dir / "calls";
+  write_file(in, "41 42\r\n");
+  for (const char *contents : {"", "previous contents\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(contents)));
+    const std::string out = dir / "output";
+    write_file(out, contents);
+    TracedRun run = run_traced(HEXPAIR_PACKHEX, {in, out}, log, {});
+    ASSERT_EQ(run.result.status, 0) << run.result.errors;
+    EXPECT_EQ(cuts_the_output(run), *contents != '\0');
+    EXPECT_EQ(read_file(out), "AB");
+  }
+  const std::string fresh = dir / "fresh";
+  TracedRun run = run_traced(HEXPAIR_DUMPHEX, {in, fresh}, log, {});
+  ASSERT_EQ(run.result.status, 0) << run.result.errors;
+  EXPECT_FALSE(cuts_the_output(run));
+  EXPECT_EQ(read_file(fresh),
+            "34 31 20 34 32 0D 0A 00 00 00 00 00 00 00 00 00 \r\n");
+}
+
+} // namespace
