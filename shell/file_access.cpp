@@ -299,8 +299,8 @@ void open_for_writing(OpenFile &f, const std::string &name,
     }
   }
   // An empty file is left as it is, as O_TRUNC leaves a file it has just
-  // created: on ext4 a cut to nothing makes the close wait for the whole
-  // output to be written back.
+  // created: on ext4 a cut, even of nothing, makes the close flush the whole
+  // output to disk.
   if (S_ISREG(out.st_mode) && out.st_size > 0 && ftruncate(f.fd, 0) != 0)
     fail(errno, f, where);
   f.mode = OpenMode::writing;

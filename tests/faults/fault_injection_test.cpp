@@ -189,8 +189,8 @@ bool cuts_the_output(const TracedRun &run) {
 }
 
 // An output that is new or empty is not cut, as O_TRUNC would not cut it: on
-// ext4 a cut makes the close wait until the whole output is written back.
-// One with contents is, once it is known not to be the input.
+// ext4 a cut, even of nothing, makes the close flush the whole output to
+// disk. One with contents is cut, once it is known not to be the input.
 TEST(OutputCut, OnlyAFileWithContentsIsCut) {
   TempDir dir;
   const std::string in = dir / "input", log = dir / "calls";
