@@ -36,8 +36,7 @@ bool read_next_line(Run &run, std::string_view &line) {
   return end_of_input(run.input, at::end_test);
 }
 
-bool take_bytes_of_line(Run &run, std::string_view line,
-                        std::string &pending) {
+bool take_bytes_of_line(Run &run, std::string_view line, std::string &pending) {
   try {
     return take_line_bytes(run.scanner, line, pending);
   } catch (const std::bad_alloc &) {

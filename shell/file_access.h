@@ -53,9 +53,9 @@ std::uint64_t file_length(OpenFile &f, FailurePosition where);
 
 // A line ends at CR (with every LF right after it) or at a lone LF. Callers
 // make the end-of-input test first: there must be a line left. The line is
-// a view into the chunk where it lies whole in it, else into `buffer`,
-// where it was gathered; it holds until the next read_line on f, however
-// many end-of-input tests come in between.
+// a view into the chunk when it lies whole in it, its end and the byte
+// after that included, else into `buffer`, where it was gathered. The view
+// holds until the next read_line on f, across end-of-input tests.
 std::string_view read_line(OpenFile &f, std::string &buffer,
                            FailurePosition where);
 bool end_of_input(OpenFile &f, FailurePosition where);

@@ -18,7 +18,7 @@ struct Run {
   Scanner scanner;
   OpenFile input;
   OpenFile output;
-  std::string line; // the line at hand: a dump line or a listing line
+  std::string line; // a dump line, or a listing line gathered from chunks
 };
 
 // A conversion opens both files itself and returns the exit status of a run

@@ -132,7 +132,7 @@ inline bool past_end(const Scanner &s) {
 
 // Skip separators, then, unless the scan has run past the end, take token:
 // true when it took one. The state it leaves is exactly theirs, in one pass
-// that tests each character once, since packhex runs it for every token.
+// over the characters, since packhex runs it for every token.
 inline bool take_next_token(Scanner &s) {
   using namespace scanner_detail;
   if (s.position > s.length) {
