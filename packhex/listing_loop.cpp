@@ -61,7 +61,6 @@ void report_invalid_token(Run &run, std::uint64_t line_number) {
   std::string_view token = run.scanner.token;
   print_diagnostic(run.console, run.program,
                    diagnostic_name(run.console, run.input.name) + ":" +
-
                        std::to_string(line_number) + ": invalid token \"" +
                        shown_token(token) +
                        "\": " + token_fault(token_value(token)));

@@ -34,7 +34,6 @@ void print_diagnostic(Console &screen, std::string_view program,
   ssize_t n;
   do {
     n = writev(screen.errors_fd, pieces, 5);
-
   } while (n < 0 && errno == EINTR);
 }
 

@@ -105,7 +105,6 @@ int exit_status_of(Run &run, const Stop &stop) {
       print_error_report(run.console, stop.code, stop.position);
       print_diagnostic(run.console, run.program,
                        stop_message(run.console, stop));
-
       return static_cast<int>(stop.code);
     } catch (const Stop &) {
     }

@@ -358,7 +358,6 @@ std::string after_announcement(const std::string &screen) {
 }
 
 RunResult run_executable(const std::string &exe,
-
                          const std::vector<std::string> &args,
                          const RunOptions &options) {
   Child child = start_executable(exe, args, options);

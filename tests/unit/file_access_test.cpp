@@ -168,7 +168,6 @@ TEST(ReadLine, SkipsAByteOrderMarkAtTheStart) {
        "41"},
       {"a start only, then the end", "\xef", "", "\xef"},
       {"a start only", "\xef\xbb", "41\r\n",
-
        "\xef\xbb"
        "41"},
       {"none", "41", "\r\n", "41"},
