@@ -3,7 +3,7 @@
 
 const ProgramUnderTest &dumphex() {
   static const ProgramUnderTest p{
-      DUMPHEX_PATH,
+      program_under_test("HEXPAIR_DUMPHEX", DUMPHEX_PATH),
       "dumphex",
       "  Программа трансляции двоичных кодов в",
       "          текстовый формат.",
@@ -14,7 +14,7 @@ const ProgramUnderTest &dumphex() {
 
 const ProgramUnderTest &packhex() {
   static const ProgramUnderTest p{
-      PACKHEX_PATH,
+      program_under_test("HEXPAIR_PACKHEX", PACKHEX_PATH),
       "packhex",
       "  Программа трансляции машинных кодов из",
       "      текстового формата в двоичный.",

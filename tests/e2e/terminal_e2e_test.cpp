@@ -149,9 +149,11 @@ TEST(Terminal, CtrlCStopsAShellLoopAroundPackhex) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0); // no writer: it waits
   const std::string loop =
-      "for n in 1 2; do \"$1\" fifo out$n; done; echo the loop went on";
-  TerminalChild shell = start_on_terminal(
-      "/bin/bash", {"-c", loop, "bash", packhex().exe}, on_terminal(dir));
+      "for n in 1 2; do \"$@\" fifo out$n; done; echo the loop went on";
+  std::vector<std::string> args = {"-c", loop, "bash"};
+  for (const std::string &word : command_for(packhex().exe))
+    args.push_back(word);
+  TerminalChild shell = start_on_terminal("/bin/bash", args, on_terminal(dir));
   std::string screen = read_until(shell.terminal, "Трансляция\n");
   type(shell.terminal, "\x03");
   RunResult r = finish_on_terminal(shell);

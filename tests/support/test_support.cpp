@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <pwd.h>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -126,6 +127,42 @@ bool nobody_ids(uid_t &uid, gid_t &gid) {
 
 namespace {
 
+std::set<std::string> &programs_under_test() {
+  static std::set<std::string> programs;
+  return programs;
+}
+
+std::vector<std::string> emulator_words() {
+  std::vector<std::string> words;
+  const char *emulator = std::getenv("HEXPAIR_EMULATOR");
+  std::istringstream in(emulator ? emulator : "");
+  for (std::string word; in >> word;)
+    words.push_back(word);
+  return words;
+}
+
+} // namespace
+
+std::string program_under_test(const char *variable, const std::string &built) {
+  const char *named = std::getenv(variable);
+  std::string path = named && *named ? named : built;
+  programs_under_test().insert(path);
+  return path;
+}
+
+bool programs_emulated() {
+  return !emulator_words().empty();
+}
+
+std::vector<std::string> command_for(const std::string &exe) {
+  std::vector<std::string> command;
+  if (programs_under_test().contains(exe)) command = emulator_words();
+  command.push_back(exe);
+  return command;
+}
+
+namespace {
+
 // The child's side of a start: folder, privileges, hook, then exec. The
 // executable is opened while still root: nobody may lack search rights on
 // the folders above the build, but may run the file itself.
@@ -138,12 +175,23 @@ namespace {
       (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
     _exit(126);
   if (options.in_child) options.in_child();
+  std::vector<std::string> command = command_for(exe);
+  bool emulated = command.size() > 1;
+  if (emulated && options.as_nobody && exe_fd >= 0) {
+    // The emulator opens the program by then as nobody: it is handed the
+    // file opened while still root.
+    fcntl(exe_fd, F_SETFD, 0);
+    command.back() = "/proc/self/fd/" + std::to_string(exe_fd);
+  }
+  command.insert(command.end(), args.begin(), args.end());
   std::vector<char *> argv;
-  argv.push_back(const_cast<char *>(exe.c_str()));
-  for (const std::string &a : args)
-    argv.push_back(const_cast<char *>(a.c_str()));
+  for (std::string &word : command)
+    argv.push_back(word.data());
   argv.push_back(nullptr);
-  fexecve(exe_fd, argv.data(), environ);
+  if (emulated)
+    execvp(argv[0], argv.data());
+  else
+    fexecve(exe_fd, argv.data(), environ);
   _exit(127);
 }
 

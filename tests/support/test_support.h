@@ -61,6 +61,18 @@ RunOptions in_folder(const std::string &cwd);
 RunOptions as_nobody(bool drop = true);
 RunOptions with_hook(std::function<void()> in_child);
 
+// The path of a program under test: the one the environment variable names
+// (HEXPAIR_DUMPHEX, HEXPAIR_PACKHEX), else the one built with the tests, so
+// that these tests can check programs built for another machine. Every
+// start of such a program then goes through the command HEXPAIR_EMULATOR
+// names (e.g. "qemu-aarch64", or with arguments after blanks), when set.
+std::string program_under_test(const char *variable, const std::string &built);
+// True when HEXPAIR_EMULATOR is set: the programs under test are emulated.
+bool programs_emulated();
+// The command line that starts exe: the emulator's words first when exe
+// is a program under test, for a child that starts it itself (a shell).
+std::vector<std::string> command_for(const std::string &exe);
+
 RunResult run_executable(const std::string &exe,
                          const std::vector<std::string> &args,
                          const RunOptions &options = {});
