@@ -237,6 +237,10 @@ TEST(Pack, ALineLargerThanMemoryEndsInError14) {
 #ifdef HEXPAIR_SANITIZED
   GTEST_SKIP() << "an address-space limit cannot hold the sanitizer's shadow";
 #endif
+  if (programs_emulated())
+    GTEST_SKIP() << "the address-space limit would hold the emulator too, "
+                    "whose buffer for translated code (128 MiB in qemu) is "
+                    "over it before the program starts";
   TempDir dir;
   write_file(dir / "in", std::string(48 << 20, '4') + "\r\n");
   RunResult r = pack(dir, "in", "out", with_hook([] {

@@ -208,6 +208,10 @@ TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
 #ifdef HEXPAIR_SANITIZED
   GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
 #endif
+  if (programs_emulated())
+    GTEST_SKIP() << "LD_PRELOAD would reach the emulator: the emulated "
+                    "program, static and of another machine, cannot load "
+                    "the native library that makes its allocations fail";
   for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
     TempDir dir;
     RunOptions options = in_folder(dir.path());
