@@ -6,8 +6,6 @@
 
 namespace dump_position {
 constexpr FailurePosition open_input{110};
-constexpr FailurePosition file_length{120};
-constexpr FailurePosition record_count{130};
 constexpr FailurePosition open_output{140};
 constexpr FailurePosition read_record{150};
 constexpr FailurePosition write_line{160};

@@ -9,8 +9,11 @@ const Program kDumphex{
     .description2 = "          текстовый формат.",
     .usage1 = "Формат: DUMPHEX filename1 filename2",
     .usage3 = "        filename1 - имя исходного двоичного файла",
+    .options = {},
+    .option_help = {},
     .line_reserve = kDumpLineLength,
-    .takes_break = false, // Ctrl+C keeps its default: the run ends at once
+    .takes_break =
+        false, // the signals keep their default: the run ends at once
     .convert = dump_records,
 };
 } // namespace

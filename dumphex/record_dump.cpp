@@ -1,22 +1,10 @@
-// The dump pass: the length is taken before the output is opened, so an
-// input over the limit leaves an existing output file untouched.
+// The dump pass: records in order until the input ends, each written as
+// its dump line at once.
 #include "record_dump.h"
 
 #include "dump_positions.h"
 #include "exit_status.h"
-
-namespace {
-
-constexpr const char *kTooLong =
-    "the input is over 524272 bytes (the most one listing holds)";
-static_assert(kMaxRecordCount * kRecordLength == 524272);
-
-} // namespace
-
-std::uint64_t record_count(std::uint64_t input_length) {
-  return input_length / kRecordLength +
-         (input_length % kRecordLength != 0 ? 1 : 0);
-}
+#include "output_file.h"
 
 void format_dump_line(const std::array<unsigned char, kRecordLength> &record,
                       std::string &line) {
@@ -31,19 +19,17 @@ void format_dump_line(const std::array<unsigned char, kRecordLength> &record,
 
 int dump_records(Run &run, const FileNames &names) {
   namespace at = dump_position;
-  open_for_record_reading(run.input, names.input, at::open_input);
-  std::uint64_t count = record_count(file_length(run.input, at::file_length));
-  if (count > kMaxRecordCount)
-    raise_error(ErrorCode::overflow, at::record_count, &run.input.name,
-                kTooLong);
-  open_for_writing(run.output, names.output, run.input, at::open_output);
-  for (std::uint64_t r = 1; r <= count; ++r) {
-    read_record(run.input, r, at::read_record);
-    format_dump_line(run.input.record, run.line);
-    write_text(run.output, run.line, at::write_line);
-    write_line_end(run.output, at::write_line_end);
+  RecordInput input;
+  OutputFile output;
+  open_for_record_reading(input, names.input, at::open_input);
+  open_for_writing(output, names.output, input.file, run.settings.quiet,
+                   at::open_output);
+  while (read_record(input, at::read_record)) {
+    format_dump_line(input.record, run.line);
+    write_text(output, run.line, at::write_line);
+    write_line_end(output, at::write_line_end);
   }
-  close_file(run.input, at::close_input);
-  close_file(run.output, at::close_output);
+  close_file(input.file, at::close_input);
+  close_file(output.file, at::close_output);
   return kExitSuccess;
 }

@@ -2,8 +2,7 @@
 // separators follow the last one.
 #include "listing_line.h"
 
-#include <array>
-#include <string>
+#include "scanner.h"
 
 namespace {
 
@@ -102,40 +101,40 @@ int token_value(std::string_view token) {
   return kNotAHexDigit;
 }
 
-bool take_line_bytes(Scanner &caller, std::string_view line,
-                     std::string &bytes) {
-  // The scan runs on a local copy that stays in registers: on the caller's,
-  // every byte stored might alias its fields and force them to be reloaded.
-  Scanner s = caller;
+LineFault take_line_bytes(std::string_view line, std::string &bytes) {
+  // The scan runs on a local scanner that stays in registers: one that
+  // lives elsewhere would have to be reloaded after every byte stored.
+  Scanner s;
   start_scan(s, line);
   skip_separators(s);
-  bool valid = true;
-  if (!is_comment_mark(s.current)) {
-    if (s.current == '/') skip_token(s); // the label token
-    valid = take_tokens(s, bytes);
-  }
-  caller = s;
-  return valid;
+  if (is_comment_mark(s.current)) return {};
+  if (s.current == '/') skip_token(s); // the label token
+  if (take_tokens(s, bytes)) return {};
+  int value = value_or_negative(s.token);
+  return {value == kValueOverFF ? Fault::value_over_ff : Fault::not_a_hex_digit,
+          s.token, static_cast<std::size_t>(s.token.data() - line.data()) + 1};
 }
 
-const char *token_fault(int value) {
-  return value == kValueOverFF ? "value over FF" : "not a hex digit";
+const char *fault_reason(Fault kind) {
+  return kind == Fault::value_over_ff ? "value over FF" : "not a hex digit";
 }
 
-std::string shown_token(std::string_view token) {
-  constexpr std::size_t kLongest = 40;
+std::string_view shown_token(std::string_view token, TokenRoom &room) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (char ch : token.substr(0, kLongest)) {
+  std::size_t n = 0;
+  for (char ch : token.substr(0, kLongestShownToken)) {
     auto c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F && c != '\\') {
-      shown += ch;
+      room[n++] = ch;
     } else {
-      shown += "\\x";
-      shown += digits[c >> 4];
-      shown += digits[c & 0xF];
+      room[n++] = '\\';
+      room[n++] = 'x';
+      room[n++] = digits[c >> 4];
+      room[n++] = digits[c & 0xF];
     }
   }
-  if (token.size() > kLongest) shown += "...";
-  return shown;
+  if (token.size() > kLongestShownToken)
+    for (char dot : {'.', '.', '.'})
+      room[n++] = dot;
+  return {room.data(), n};
 }

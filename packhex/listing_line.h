@@ -2,8 +2,8 @@
 // hex tokens, each giving one byte.
 #pragma once
 
-#include "scanner.h"
-
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,13 +15,26 @@ constexpr int kValueOverFF = -2;  // hex digits only, but a value over FF
 // allowed), or one of the two codes above.
 int token_value(std::string_view token);
 
-// Why a token is no byte value, for the line on standard error.
-const char *token_fault(int value);
-// A token as that line shows it: bytes outside printable ASCII (and the
-// backslash) as \xNN, cut after 40 characters with "...".
-std::string shown_token(std::string_view token);
+enum class Fault { none, not_a_hex_digit, value_over_ff };
+
+// The first token of a line that is no byte value, as the report shows it.
+struct LineFault {
+  Fault kind = Fault::none;
+  std::string_view token; // a view into the line
+  std::size_t column = 0; // 1-based byte column of its first byte
+  explicit operator bool() const { return kind != Fault::none; }
+};
 
 // Appends the byte value of every token of the line to bytes: none for a
-// comment line, none for a label token. False at the first invalid token,
-// which the scanner's token then holds.
-bool take_line_bytes(Scanner &s, std::string_view line, std::string &bytes);
+// comment line, none for a label token. Gives the first invalid token,
+// after the bytes of the tokens before it.
+LineFault take_line_bytes(std::string_view line, std::string &bytes);
+
+// Why a token is no byte value, for the line on standard error.
+const char *fault_reason(Fault kind);
+
+// A token as that line shows it: bytes outside printable ASCII (and the
+// backslash) as \xNN, cut after 40 characters with "...".
+constexpr std::size_t kLongestShownToken = 40;
+using TokenRoom = std::array<char, 4 * kLongestShownToken + 3>;
+std::string_view shown_token(std::string_view token, TokenRoom &room);

@@ -5,7 +5,9 @@
 #include "break_key.h"
 #include "diagnostic.h"
 #include "exit_status.h"
+#include "line_input.h"
 #include "listing_line.h"
+#include "output_file.h"
 #include "pack_positions.h"
 
 #include <cstdint>
@@ -19,73 +21,87 @@ namespace at = pack_position;
 // a line is longer than that.
 constexpr std::size_t kPendingReserve = kBlockBytes + 128;
 
+struct Files {
+  LineInput input;
+  OutputFile output;
+};
+
 // Opens both files; true when the listing has no line at all. The listing
 // may keep the program waiting: a FIFO for its writer, a terminal for a line.
-bool open_files(Run &run, const FileNames &names) {
+bool open_files(Run &run, const FileNames &names, Files &files) {
   InputWait wait(line_open_on_terminal(run.console));
-  open_for_line_reading(run.input, names.input, at::open_input);
-  skip_byte_order_mark(run.input, at::open_input);
-  open_for_writing(run.output, names.output, run.input, at::open_output);
-  return end_of_input(run.input, at::end_test);
+  open_for_line_reading(files.input, names.input, at::open_input);
+  skip_byte_order_mark(files.input, at::open_input);
+  open_for_writing(files.output, names.output, files.input.file,
+                   run.settings.quiet, at::open_output);
+  return end_of_input(files.input, at::end_test);
 }
 
 // Reads the next line; true when it is the last one.
-bool read_next_line(Run &run, std::string_view &line) {
+bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
   InputWait wait(line_open_on_terminal(run.console));
-  line = read_line(run.input, run.line, at::read_line);
-  return end_of_input(run.input, at::end_test);
+  line = read_line(input, run.line, at::read_line);
+  return end_of_input(input, at::end_test);
 }
 
-bool take_bytes_of_line(Run &run, std::string_view line, std::string &pending) {
+LineFault take_bytes_of_line(std::string_view line, std::string &pending,
+                             const OpenFile &input) {
   try {
-    return take_line_bytes(run.scanner, line, pending);
+    return take_line_bytes(line, pending);
   } catch (const std::bad_alloc &) {
-    raise_error(ErrorCode::no_memory, at::convert_line, &run.input.name,
+    raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
   }
 }
 
 // One write of the pending bytes (none when there are none), then the mark.
-void write_block(Run &run, std::string &pending) {
-  if (!pending.empty()) write_text(run.output, pending, at::write_block);
+void write_block(Run &run, OutputFile &output, std::string &pending) {
+  if (!pending.empty()) write_text(output, pending, at::write_block);
   print_item(run.console, "T");
   pending.clear();
 }
 
-// The message on the screen, and the "file:line:" form on standard error
-// that editors and build tools jump to.
-void report_invalid_token(Run &run, std::uint64_t line_number) {
-  print_item(run.console, "Неверный ввод в строке -");
-  print_number(run.console, static_cast<long long>(line_number));
-  end_line(run.console);
-  std::string_view token = run.scanner.token;
-  print_diagnostic(run.console, run.program,
-                   diagnostic_name(run.console, run.input.name) + ":" +
-                       std::to_string(line_number) + ": invalid token \"" +
-                       shown_token(token) +
-                       "\": " + token_fault(token_value(token)));
+// The message on the screen, and on standard error the form that editors
+// and build tools jump to: "FILE:LINE:COLUMN: error: ...".
+void report_invalid_token(Run &run, std::string_view file,
+                          std::uint64_t line_number, const LineFault &fault) {
+  Console &c = run.console;
+  print_item(c, "Неверный ввод в строке -");
+  print_number(c, static_cast<long long>(line_number));
+  end_line(c);
+  NameRoom name;
+  NumberRoom line_digits, column_digits;
+  TokenRoom token;
+  print_diagnostic(c, {diagnostic_name(c, file, name), ":",
+                       decimal_digits(line_number, line_digits), ":",
+                       decimal_digits(fault.column, column_digits),
+                       ": error: invalid token \"",
+                       shown_token(fault.token, token),
+                       "\": ", fault_reason(fault.kind)});
 }
 
 } // namespace
 
 int pack_listing(Run &run, const FileNames &names) {
+  Files files;
   std::string pending;
   pending.reserve(kPendingReserve);
   int status = kExitSuccess;
-  bool last = open_files(run, names);
-  if (last) write_block(run, pending); // an empty listing: one empty block
+  bool last = open_files(run, names, files);
+  if (last) write_block(run, files.output, pending); // an empty listing
   for (std::uint64_t line_number = 1; !last; ++line_number) {
     std::string_view line;
-    last = read_next_line(run, line);
-    if (!take_bytes_of_line(run, line, pending)) {
+    last = read_next_line(run, files.input, line);
+    if (LineFault fault = take_bytes_of_line(line, pending, files.input.file)) {
       // The pending bytes are not written.
-      report_invalid_token(run, line_number);
+      report_invalid_token(run, names.input, line_number, fault);
       status = kExitInvalidInput;
       break;
     }
-    if (last || pending.size() >= kBlockBytes) write_block(run, pending);
+    if (last || pending.size() >= kBlockBytes)
+      write_block(run, files.output, pending);
   }
-  close_file(run.input, at::close_input);
-  close_file(run.output, at::close_output);
+  close_file(files.input.file, at::close_input);
+  close_file(files.output.file, at::close_output);
   return status;
 }

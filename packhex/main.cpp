@@ -9,6 +9,8 @@ const Program kPackhex{
     .description2 = "      текстового формата в двоичный.",
     .usage1 = "Формат: PACKHEX filename1 filename2",
     .usage3 = "        filename1 - имя исходного текстового файла",
+    .options = {},
+    .option_help = {},
     .line_reserve = 256, // a listing line of 128 tokens and their blanks
     .takes_break = true,
     .convert = pack_listing,

@@ -1,58 +1,101 @@
-// The SIGINT handler, and the ends of a run by the break key.
+// The signal handlers, and the ends of a run by a signal.
 #include "break_key.h"
 
 #include "stop.h"
 
-#include <csignal>
 #include <cstdlib>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr int kTaken[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t taken_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kTaken)
+    sigaddset(&set, sig);
+  return set;
+}
+
 // Only async-signal-safe calls from here on: write, tcflush, sigaction,
-// sigprocmask, raise.
-void restore_default_and_raise() {
+// sigprocmask, raise, setitimer (alarm's own call on Linux).
+[[noreturn]] void restore_default_and_raise() {
+  int sig = break_state::first_signal;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  raise(SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr); // delivered here at the latest
+  sigaction(sig, &action, nullptr);
+  sigset_t just_it;
+  sigemptyset(&just_it);
+  sigaddset(&just_it, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &just_it, nullptr); // delivered here at the latest
+  std::abort(); // the signal cannot be stopped once its default is back
 }
 
-extern "C" void on_break(int) {
+void set_timer(long microseconds) {
+  itimerval period{{0, microseconds}, {0, microseconds}};
+  setitimer(ITIMER_REAL, &period, nullptr);
+}
+
+constexpr long kGiveUpTick = 500000; // half a second
+
+extern "C" void on_signal(int sig) {
   using namespace break_state;
+  if (first_signal == 0) first_signal = sig;
   pending = 1;
-  if (wait == not_waiting) return;
-  if (wait == waiting_mid_line) {
+  switch (wait) {
+  case not_waiting:
+    return;
+  case stream_block:
+    set_timer(kGiveUpTick);
+    return;
+  case input_mid_line: {
     ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
     (void)ignored;
+    break;
+  }
+  default:
+    break;
   }
   tcflush(STDIN_FILENO, TCIFLUSH); // fails harmlessly when not a terminal
   restore_default_and_raise();
 }
 
+extern "C" void on_timer(int) {
+  break_state::timer_rang = 1;
+}
+
+void take(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = taken_signals(); // one handler at a time
+  // No SA_RESTART: a call that waits returns to the handler's verdict
+  // instead of waiting on.
+  action.sa_flags = 0;
+  sigaction(sig, &action, nullptr);
+}
+
 } // namespace
 
-void install_break_handler() {
-  struct sigaction old {};
-  sigaction(SIGINT, nullptr, &old);
-  if (old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = on_break;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a call waiting for input returns to the handler's
-  // verdict instead of waiting on.
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
+void install_break_handlers() {
+  for (int sig : kTaken) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) take(sig, on_signal);
+  }
+  take(SIGALRM, on_timer);
 }
 
 bool break_pending() {
   return break_state::pending != 0;
+}
+
+void clear_break() {
+  break_state::pending = 0;
 }
 
 void discard_typed_keys() {
@@ -61,7 +104,15 @@ void discard_typed_keys() {
 
 void end_by_break() {
   restore_default_and_raise();
-  std::abort(); // SIGINT cannot be stopped once its default is back
+}
+
+void arm_give_up_timer() {
+  set_timer(kGiveUpTick);
+}
+
+void disarm_give_up_timer() {
+  set_timer(0);
+  break_state::timer_rang = 0;
 }
 
 void InputWait::stop_at_pending_break() {

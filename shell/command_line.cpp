@@ -1,48 +1,133 @@
-// The command-line rules.
+// The command-line rules over getopt_long.
 #include "command_line.h"
 
-#include <optional>
+#include <vector>
 
 namespace {
 
-Request option(std::string_view arg) {
-  if (arg == "--help" || arg == "-h") return Request::help;
-  if (arg == "--version" || arg == "-V") return Request::version;
-  return Request::usage;
+constexpr option kCommon[] = {
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+};
+// The leading ":" makes a missing value an answer of its own.
+constexpr const char *kShortOptions = ":qhV";
+
+// Every byte as a text of its own, for the letter of an unknown option.
+constexpr auto kLetters = [] {
+  std::array<char, 256> letters{};
+  for (int i = 0; i < 256; ++i)
+    letters[static_cast<std::size_t>(i)] = static_cast<char>(i);
+  return letters;
+}();
+
+std::string_view letter(int code) {
+  return {&kLetters[static_cast<std::size_t>(code & 0xFF)], 1};
 }
 
-std::string joined(int argc, char **argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
+const option *with_code(const std::vector<option> &table, int code) {
+  for (const option &o : table)
+    if (o.name && o.val == code) return &o;
+  return nullptr;
 }
 
-std::optional<FileNames> two_names(Scanner &s, std::string_view line) {
-  if (line.empty()) return std::nullopt;
-  start_scan(s, line);
-  take_token(s);
-  FileNames names{std::string(s.token), {}};
-  skip_separators(s);
-  if (past_end(s)) return std::nullopt;
-  take_token(s);
-  names.output = s.token;
-  // One separator may follow the second name, nothing more.
-  if (s.position < s.length) return std::nullopt;
-  return names;
+// Only the first problem is told.
+void say(CommandLine &c, std::string_view words, std::string_view what,
+         std::string_view after) {
+  if (c.request == Request::usage && !c.problem[0].empty()) return;
+  c.request = Request::usage;
+  c.problem = {words, what, after};
+}
+
+// The problem of an option that getopt_long did not take: unknown, or a
+// long option given a value it does not take.
+void say_refused(CommandLine &c, const std::vector<option> &table,
+                 std::string_view arg) {
+  const option *known = optopt != 0 ? with_code(table, optopt) : nullptr;
+  if (optopt == 0)
+    say(c, "unknown option '", arg, "'");
+  else if (known && arg.starts_with("--"))
+    say(c, "option '--", known->name, "' takes no value");
+  else
+    say(c, "unknown option '-", letter(optopt), "'");
 }
 
 } // namespace
 
-CommandLine read_command_line(Scanner &s, int argc, char **argv) {
-  if (argc == 3) return {Request::convert, {argv[1], argv[2]}};
-  if (argc == 2 && option(argv[1]) != Request::usage)
-    return {option(argv[1]), {}};
-  std::string line = joined(argc, argv);
-  if (std::optional<FileNames> names = two_names(s, line))
-    return {Request::convert, std::move(*names)};
-  return {Request::usage, {}};
+std::optional<std::uint64_t> hex_value(std::string_view text) {
+  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : text) {
+    int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                         : -1;
+    if (digit < 0 || value >> 60 != 0) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+CommandLine read_command_line(std::string_view program,
+                              std::span<const option> own, int argc,
+                              char **argv) {
+  std::vector<option> table(std::begin(kCommon), std::end(kCommon));
+  table.insert(table.end(), own.begin(), own.end());
+  table.push_back({nullptr, 0, nullptr, 0});
+  CommandLine c;
+  c.request = Request::convert;
+  bool decided = false; // help, version or a problem came first
+  bool origin_given = false;
+  opterr = 0; // the messages are ours
+  optind = 0; // a fresh scan, also for a second call
+  for (int code; (code = getopt_long(argc, argv, kShortOptions, table.data(),
+                                     nullptr)) != -1;) {
+    std::string_view arg = argv[optind - 1];
+    switch (code) {
+    case 'q':
+      c.settings.quiet = true;
+      continue;
+    case kOptionExact:
+      c.settings.exact = true;
+      continue;
+    case kOptionAddresses:
+      c.settings.addresses = true;
+      continue;
+    case kOptionCheckAddresses:
+      c.settings.check_addresses = true;
+      continue;
+    case kOptionOrigin:
+      origin_given = true;
+      c.settings.origin = hex_value(optarg);
+      if (c.settings.origin || decided) continue;
+      say(c, "invalid origin '", optarg,
+          "': hex digits that fit 64 bits, with 0x or without");
+      break;
+    case 'h':
+    case 'V':
+      if (!decided) c.request = code == 'h' ? Request::help : Request::version;
+      break;
+    case ':':
+      if (!decided) say(c, "option '", arg, "' needs a value");
+      break;
+    default: // '?'
+      if (!decided) say_refused(c, table, arg);
+      break;
+    }
+    decided = true;
+  }
+  if (decided) return c;
+  if (origin_given && !c.settings.addresses && !c.settings.check_addresses) {
+    const option *needed = with_code(table, kOptionAddresses);
+    if (!needed) needed = with_code(table, kOptionCheckAddresses);
+    say(c, "option '--origin' needs '--", needed ? needed->name : "", "'");
+    return c;
+  }
+  if (argc - optind != 2) {
+    say(c, "two file names are needed; see '", program, " --help'");
+    return c;
+  }
+  c.names = {argv[optind], argv[optind + 1]};
+  return c;
 }

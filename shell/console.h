@@ -1,9 +1,11 @@
 // The console: print items with the 80-column wrap rule, number text, end
-// line and clear screen, written as UTF-8 to standard output. Never fails.
+// line and clear screen, written as UTF-8 to standard output. A screen
+// that cannot be written never fails a run; a break stops it (a print item
+// raises it).
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 constexpr int kLineWidth = 80;
@@ -14,6 +16,11 @@ struct Console {
 
   int column = 1;        // column of the next character, 1-based
   bool terminal = false; // fd is a terminal: what only people see may differ
+  // Nothing is written to the screen (-q, or the screen is the output
+  // file), or to standard error (it is the output file). A break still
+  // takes effect where the screen would have been written.
+  bool silent = false;
+  bool errors_silent = false;
 };
 
 // Clears a terminal that takes escape sequences (TERM set and not "dumb");
@@ -22,27 +29,20 @@ void clear_screen(Console &c);
 // A pending break (see break_key.h) stops the run instead of printing.
 void print_item(Console &c, std::string_view text);
 void print_number(Console &c, long long n);
+// A break that is pending when its write begins, or comes while the write
+// waits, ends the run here too: a screen that does not take the line end
+// must not keep a stopped run alive.
 void end_line(Console &c);
 
 // True when the screen is a terminal whose line has not been ended: before
 // the program ends, the line is ended, so the prompt starts on its own.
 inline bool line_open_on_terminal(const Console &c) {
-  return c.terminal && c.column != 1;
+  return c.terminal && c.column != 1 && !c.silent;
 }
 
-// A file name as it may be shown: control characters (codes 0 to 31) as
-// "?", and on a terminal also DEL, C1 controls and bytes outside UTF-8, so
-// that no name can drive the terminal. Each "?" is one character.
-std::string shown_name(std::string_view name, bool terminal);
-
-// Writes all of bytes to fd, going on after EINTR and short writes; errors
-// are ignored: the screen never fails a run.
-void write_ignoring_errors(int fd, std::string_view bytes);
-
-// Sign place ("-" or blank), decimal digits, one blank.
-std::string number_text(long long n);
-
-// Bytes taken by the character at text[i]: a whole valid UTF-8 sequence, or
-// one byte when it is not part of one.
-std::size_t character_bytes(std::string_view text, std::size_t i);
-std::size_t character_count(std::string_view text);
+// Sign place ("-" or blank), decimal digits, one blank: written into room,
+// which it fills from the end.
+using NumberRoom = std::array<char, 24>;
+std::string_view number_text(long long n, NumberRoom &room);
+// The digits alone.
+std::string_view decimal_digits(unsigned long long n, NumberRoom &room);

@@ -1,9 +1,10 @@
 // Diagnostics on standard error.
 #include "diagnostic.h"
 
-#include <cerrno>
+#include "stop.h"
+#include "write_all.h"
+
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -15,29 +16,30 @@ bool same_file(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
-iovec piece(std::string_view text) {
-  return {const_cast<char *>(text.data()), text.size()};
-}
+constexpr std::size_t kMostPieces = 16;
 
 } // namespace
 
-void print_diagnostic(Console &screen, std::string_view program,
-                      std::string_view message) {
-  std::string_view lead;
-  if (screen.column != 1 && same_file(screen.fd, screen.errors_fd)) {
-    lead = "\n";
+void print_diagnostic(Console &screen,
+                      std::initializer_list<std::string_view> pieces) {
+  if (screen.errors_silent) return;
+  iovec line[kMostPieces + 2];
+  int count = 0;
+  if (screen.column != 1 && !screen.silent &&
+      same_file(screen.fd, screen.errors_fd)) {
+    line[count++] = piece("\n");
     screen.column = 1; // as a person sees it, the screen's line has ended
   }
-  // One write, and no memory taken: this also reports running out of it.
-  iovec pieces[] = {piece(lead), piece(program), piece(": "), piece(message),
-                    piece("\n")};
-  ssize_t n;
-  do {
-    n = writev(screen.errors_fd, pieces, 5);
-  } while (n < 0 && errno == EINTR);
+  for (std::string_view p : pieces)
+    if (count < static_cast<int>(kMostPieces)) line[count++] = piece(p);
+  line[count++] = piece("\n");
+  if (write_all(screen.errors_fd, line, count, OnSignal::stop) ==
+      kStoppedBySignal)
+    raise_break();
 }
 
-std::string diagnostic_name(const Console &screen, std::string_view name) {
+std::string_view diagnostic_name(const Console &screen, std::string_view name,
+                                 NameRoom &room) {
   if (name.empty()) return "''";
-  return shown_name(name, isatty(screen.errors_fd) != 0);
+  return shown_name(name, isatty(screen.errors_fd) != 0, room);
 }

@@ -6,6 +6,9 @@
 #include "diagnostic.h"
 #include "error_report.h"
 #include "exit_status.h"
+#include "output_file.h"
+#include "stop.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <csignal>
@@ -27,12 +30,16 @@ void print_line(Console &c, std::string_view text) {
   end_line(c);
 }
 
-void print_banner(Console &c) {
+// The banner, the description and an empty line.
+void print_start(Console &c, const Program &program) {
   print_item(c, "Проект ");
   print_item(c, "\"");
   print_item(c, "hexpair");
   print_item(c, "\"");
   print_item(c, ", версия " HEXPAIR_VERSION);
+  end_line(c);
+  print_line(c, program.description1);
+  print_line(c, program.description2);
   end_line(c);
 }
 
@@ -47,64 +54,85 @@ void print_usage(Console &c, const Program &program) {
   end_line(c);
 }
 
+// --help: the usage text and the options; not a run, so the screen is not
+// cleared.
+void print_help(Console &c, const Program &program) {
+  print_start(c, program);
+  print_usage(c, program);
+  print_line(c, "Ключи:");
+  print_line(c, "  -q, --quiet           ничего не выводить на экран");
+  for (std::string_view line : program.option_help)
+    print_line(c, line);
+  print_line(c, "  -h, --help            этот текст");
+  print_line(c, "  -V, --version         версия программы");
+  end_line(c);
+}
+
 void print_announcement(Console &c, const FileNames &names) {
+  NameRoom room;
   end_line(c);
   print_item(c, "Файл ");
-  print_item(c, shown_name(names.input, c.terminal));
+  print_item(c, shown_name(names.input, c.terminal, room));
   print_item(c, " транслируется в файл ");
-  print_item(c, shown_name(names.output, c.terminal));
+  print_item(c, shown_name(names.output, c.terminal, room));
   end_line(c);
   end_line(c);
   print_line(c, "Трансляция");
 }
 
-int print_version(Console &c, const Program &program) {
-  std::string line(program.name);
-  line += " (hexpair) " HEXPAIR_VERSION "\n";
-  write_ignoring_errors(c.fd, line);
-  return kExitSuccess;
+void print_version(const Console &c, const Program &program) {
+  iovec line[] = {piece(program.name), piece(" (hexpair) " HEXPAIR_VERSION),
+                  piece("\n")};
+  write_all(c.fd, line, 3, OnSignal::stop);
 }
 
-int run_sequence(Run &run, const Program &program, int argc, char **argv) {
+int run_sequence(Run &run, const Program &program, const CommandLine &command) {
   Console &c = run.console;
-  CommandLine command = read_command_line(run.scanner, argc, argv);
-  if (command.request == Request::version) return print_version(c, program);
-  clear_screen(c);
-  print_banner(c);
-  print_line(c, program.description1);
-  print_line(c, program.description2);
-  end_line(c);
   switch (command.request) {
+  case Request::version:
+    print_version(c, program);
+    return kExitSuccess;
   case Request::help:
-    print_usage(c, program);
+    print_help(c, program);
     return kExitSuccess;
   case Request::usage:
+    c.silent = command.settings.quiet;
+    clear_screen(c);
+    print_start(c, program);
     print_usage(c, program);
-    print_diagnostic(c, program.name,
-                     "two file names are needed; see '" +
-                         std::string(program.name) + " --help'");
+    print_diagnostic(c, {program.name, ": ", command.problem[0],
+                         command.problem[1], command.problem[2]});
     return kExitUsage;
-  default:
-    print_announcement(c, command.names);
-    return program.convert(run, command.names);
+  case Request::convert:
+    break;
   }
+  const std::string &output = command.names.output;
+  // Where the output file is a stream the program writes, nothing goes
+  // there: the data must not be mixed with the screen or a message.
+  c.silent = command.settings.quiet || stream_is_output(c.fd, output);
+  c.errors_silent = stream_is_output(c.errors_fd, output);
+  clear_screen(c);
+  print_start(c, program);
+  print_announcement(c, command.names);
+  return program.convert(run, command.names);
 }
 
-// "subject: reason", or the reason alone.
-std::string stop_message(const Console &screen, const Stop &stop) {
-  std::string message;
-  if (stop.subject) message = diagnostic_name(screen, *stop.subject) + ": ";
-  return message + stop.reason;
-}
-
-// The report for an error, and its line on standard error; a break, also
-// one pending when the report was due, shows nothing.
-int exit_status_of(Run &run, const Stop &stop) {
+// Prints the report of an error and its line on standard error, and gives
+// the exit status; a break, also one pending when the report was due,
+// shows nothing.
+int report_stop(Run &run, const Stop &stop) {
   if (stop.kind == StopKind::error_report) {
     try {
-      print_error_report(run.console, stop.code, stop.position);
-      print_diagnostic(run.console, run.program,
-                       stop_message(run.console, stop));
+      Console &c = run.console;
+      print_error_report(c, stop.code, stop.position);
+      if (stop.subject) {
+        NameRoom room;
+        print_diagnostic(c, {run.program, ": ",
+                             diagnostic_name(c, *stop.subject, room), ": ",
+                             stop.reason});
+      } else {
+        print_diagnostic(c, {run.program, ": ", stop.reason});
+      }
       return static_cast<int>(stop.code);
     } catch (const Stop &) {
     }
@@ -116,7 +144,7 @@ int exit_status_of(Run &run, const Stop &stop) {
 // Standard input, output or error closed by the caller would be taken by
 // the first file the program opens, and the screen would go into it: each
 // closed one is opened onto /dev/null first.
-bool standard_descriptors_open() {
+bool open_closed_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd)
@@ -126,24 +154,28 @@ bool standard_descriptors_open() {
 }
 
 int start_up_memory_failure(const Program &program) {
-  static const char message[] = "Program too big to fit in memory";
-  write_ignoring_errors(STDOUT_FILENO, {message, sizeof message - 1});
+  static constexpr std::string_view kMessage =
+      "Program too big to fit in memory";
+  write_all(STDOUT_FILENO, kMessage, OnSignal::stop);
   Console screen; // the message leaves the screen's line unfinished
-  screen.column = 1 + static_cast<int>(sizeof message - 1);
-  print_diagnostic(screen, program.name, kOutOfMemory);
+  screen.column = 1 + static_cast<int>(kMessage.size());
+  try {
+    print_diagnostic(screen, {program.name, ": ", kOutOfMemory});
+  } catch (const Stop &) {
+  }
   return kExitNoMemory;
 }
 
 } // namespace
 
 int run_program(const Program &program, int argc, char **argv) {
-  if (!standard_descriptors_open())
+  if (!open_closed_standard_descriptors())
     return static_cast<int>(ErrorCode::other_refusal);
   // A full disk or a file-size limit must give error 61, a closed pipe on
   // standard output must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  if (program.takes_break) install_break_handler();
+  if (program.takes_break) install_break_handlers();
   Run run;
   run.program = program.name;
   run.console.terminal = isatty(run.console.fd) != 0;
@@ -152,21 +184,23 @@ int run_program(const Program &program, int argc, char **argv) {
   } catch (const std::bad_alloc &) {
     return start_up_memory_failure(program);
   }
+  CommandLine command; // its names outlive a stop, which may show them
   int status;
   try {
-    status = run_sequence(run, program, argc, argv);
+    command = read_command_line(program.name, program.options, argc, argv);
+    run.settings = command.settings;
+    status = run_sequence(run, program, command);
   } catch (const Stop &stop) {
-    status = exit_status_of(run, stop);
+    status = report_stop(run, stop);
   } catch (const std::bad_alloc &) {
     status =
-        exit_status_of(run, Stop{StopKind::error_report, ErrorCode::no_memory,
-                                 kOutOfMemoryPosition, nullptr, kOutOfMemory});
+        report_stop(run, {StopKind::error_report, ErrorCode::no_memory,
+                          kOutOfMemoryPosition, std::nullopt, kOutOfMemory});
   }
-  close_quietly(run.input);
-  close_quietly(run.output);
-  // The prompt that follows starts on a line of its own.
-  if (line_open_on_terminal(run.console)) end_line(run.console);
-
+  // The prompt that follows starts on a line of its own, unless a break
+  // came in the meantime.
+  if (line_open_on_terminal(run.console))
+    write_all(run.console.fd, "\n", OnSignal::stop);
   if (status == kExitBreak) end_by_break();
   return status;
 }

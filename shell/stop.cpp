@@ -1,12 +1,15 @@
 // Raising a stop.
 #include "stop.h"
 
+#include "break_key.h"
+
 void raise_error(ErrorCode code, FailurePosition position,
-                 const std::string *subject, const char *reason) {
+                 std::optional<std::string_view> subject, const char *reason) {
   throw Stop{StopKind::error_report, code, position, subject, reason};
 }
 
 void raise_break() {
-  throw Stop{StopKind::break_key, ErrorCode{}, FailurePosition{}, nullptr,
+  clear_break();
+  throw Stop{StopKind::break_key, ErrorCode{}, FailurePosition{}, std::nullopt,
              nullptr};
 }

@@ -4,7 +4,8 @@
 
 #include "error_codes.h"
 
-#include <string>
+#include <optional>
+#include <string_view>
 
 // The place in a program whose operation failed, shown after " at pgm-ctr:".
 // Each program numbers its own places; the run frame has one of its own.
@@ -19,13 +20,15 @@ struct Stop {
   StopKind kind;
   ErrorCode code;
   FailurePosition position;
-  // For the line on standard error: the name of the file concerned (kept by
-  // its OpenFile, which outlives the stop), or none; and why, as strerror
-  // gives it or in the programs' own words.
-  const std::string *subject;
+  // For the line on standard error: the name of the file concerned (a name
+  // from the command line, which outlives the stop), or none; and why, as
+  // strerror gives it or in the programs' own words.
+  std::optional<std::string_view> subject;
   const char *reason;
 };
 
 [[noreturn]] void raise_error(ErrorCode code, FailurePosition position,
-                              const std::string *subject, const char *reason);
+                              std::optional<std::string_view> subject,
+                              const char *reason);
+// The break is acted on here: its flag is cleared (see break_key.h).
 [[noreturn]] void raise_break();

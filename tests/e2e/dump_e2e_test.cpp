@@ -41,15 +41,18 @@ TEST(Dump, ByteValuesAsUpperCaseTokens) {
             "00 0A 80 FF 00 00 00 00 00 00 00 00 00 00 00 00 \r\n");
 }
 
-TEST(Dump, TooLongAnInputLeavesTheOutputAlone) {
+// No record limit: an input of any size is dumped, to its last byte.
+TEST(Dump, AnInputOfSeveralMebibytesIsDumpedWhole) {
   TempDir dir;
-  write_file(dir / "in", std::string(524273, 'x'));
+  std::string bytes = random_bytes(3 << 20, 8);
+  write_file(dir / "in", bytes);
   write_file(dir / "out", "precious");
   RunResult r = dump(dir, "in", "out");
-  EXPECT_EQ(r.screen,
-            announced(dumphex(), "in", "out") + error_report_text(6, 130));
-  EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(read_file(dir / "out"), "precious");
+  EXPECT_EQ(r.screen, announced(dumphex(), "in", "out"));
+  EXPECT_EQ(r.status, 0);
+  std::string listing = read_file(dir / "out");
+  EXPECT_EQ(listing.size(), (3u << 20) / 16 * 50);
+  EXPECT_TRUE(listing == reference_dump(bytes));
 }
 
 struct FailureCase {
@@ -70,10 +73,6 @@ TEST(Dump, FileFailuresEndInTheirReport) {
       {"a folder as input",
        [](const TempDir &d) { mkdir((d / "in").c_str(), 0755); }, "in", "out",
        75, 110, false},
-      {"a FIFO as input",
-       [](const TempDir &d) { mkfifo((d / "in").c_str(), 0644); }, "in", "out",
-       75, 110, false},
-      {"a device as input", nothing, "/dev/zero", "out", 75, 110, false},
       {"an unreadable input",
        [](const TempDir &d) {
          write_file(d / "in", "x");
@@ -119,9 +118,11 @@ TEST(Dump, FileFailuresEndInTheirReport) {
     EXPECT_EQ(r.screen, announced(dumphex(), c.in, c.out) +
                             error_report_text(c.code, c.position));
     EXPECT_EQ(r.status, c.code);
-    if (c.code == 53 || c.code == 76) { // nothing is created
-      EXPECT_FALSE(file_exists(dir / "in"));
+    if (c.position == 110) {
       EXPECT_FALSE(file_exists(dir / "out"));
+    }
+    if (c.code == 53 || c.code == 76) {
+      EXPECT_FALSE(file_exists(dir / "in"));
     }
     if (c.kept) {
       EXPECT_EQ(read_file(dir / c.kept), "keep"); // nothing was cut

@@ -1,6 +1,6 @@
 // Standard error: one line for each end that has something to say, in the
-// form "program: subject: reason" ("program: file:line: ..." for an invalid
-// token), while standard output keeps the screen as it is.
+// form "program: subject: reason" ("file:line:column: error: ..." for an
+// invalid token), while standard output keeps the screen as it is.
 #include "screen.h"
 #include "test_support.h"
 
@@ -64,18 +64,17 @@ const std::vector<MessageCase> &message_cases() {
        {"in", "link"},
        "packhex: link: the output names the input file\n",
        75},
-      {"an input too long",
+      {"a folder as input",
        dumphex(),
-       [](const TempDir &d) { write_file(d / "in", std::string(524273, 'x')); },
-       {"in", "out"},
-       "dumphex: in: the input is over 524272 bytes (the most one listing "
-       "holds)\n",
-       6},
-      {"a FIFO as input",
-       dumphex(),
-       [](const TempDir &d) { mkfifo((d / "fifo").c_str(), 0600); },
-       {"fifo", "out"},
-       "dumphex: fifo: the input is not a regular file\n",
+       [](const TempDir &d) { mkdir((d / "folder").c_str(), 0755); },
+       {"folder", "out"},
+       "dumphex: folder: Is a directory\n",
+       75},
+      {"standard output as the output, by name",
+       packhex(),
+       some_input,
+       {"in", "-"},
+       "packhex: -: standard output is the output file\n",
        75},
       {"a full device",
        packhex(),
@@ -93,19 +92,19 @@ const std::vector<MessageCase> &message_cases() {
        packhex(),
        [](const TempDir &d) { listing(d, "; comment\r\n4Z\r\n"); },
        {"in", "out"},
-       "packhex: in:2: invalid token \"4Z\": not a hex digit\n",
+       "in:2:1: error: invalid token \"4Z\": not a hex digit\n",
        1},
       {"a token over FF",
        packhex(),
        [](const TempDir &d) { listing(d, "41 100\r\n"); },
        {"in", "out"},
-       "packhex: in:1: invalid token \"100\": value over FF\n",
+       "in:1:4: error: invalid token \"100\": value over FF\n",
        1},
       {"bytes outside printable ASCII in a token",
        packhex(),
        [](const TempDir &d) { listing(d, "4\x7f\xd0\x90\\\r\n"); },
        {"in", "out"},
-       "packhex: in:1: invalid token \"4\\x7F\\xD0\\x90\\x5C\": not a hex "
+       "in:1:1: error: invalid token \"4\\x7F\\xD0\\x90\\x5C\": not a hex "
        "digit\n",
        1},
       {"a token of 51 characters",
@@ -114,7 +113,7 @@ const std::vector<MessageCase> &message_cases() {
          listing(d, "0123456789012345678901234567890123456789ABCDEFABCDEG\n");
        },
        {"in", "out"},
-       "packhex: in:1: invalid token "
+       "in:1:1: error: invalid token "
        "\"0123456789012345678901234567890123456789...\": not a hex digit\n",
        1},
   };
@@ -147,7 +146,7 @@ TEST(Messages, OnTheSameStreamTheyStartALineOfTheirOwn) {
   RunResult bad = run_executable(packhex().exe, {"bad", "out"}, options);
   EXPECT_EQ(bad.screen,
             announced(packhex(), "bad", "out") + invalid_input_message(2) +
-                "packhex: bad:2: invalid token \"G1\": not a hex digit\n");
+                "bad:2:1: error: invalid token \"G1\": not a hex digit\n");
   RunResult good = run_executable(packhex().exe, {"good", "out"}, options);
   EXPECT_EQ(good.screen, announced(packhex(), "good", "out") + "T");
 }

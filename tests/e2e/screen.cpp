@@ -8,7 +8,8 @@ const ProgramUnderTest &dumphex() {
       "  Программа трансляции двоичных кодов в",
       "          текстовый формат.",
       "Формат: DUMPHEX filename1 filename2",
-      "        filename1 - имя исходного двоичного файла"};
+      "        filename1 - имя исходного двоичного файла",
+      ""};
   return p;
 }
 
@@ -19,7 +20,8 @@ const ProgramUnderTest &packhex() {
       "  Программа трансляции машинных кодов из",
       "      текстового формата в двоичный.",
       "Формат: PACKHEX filename1 filename2",
-      "        filename1 - имя исходного текстового файла"};
+      "        filename1 - имя исходного текстового файла",
+      ""};
   return p;
 }
 
@@ -36,6 +38,13 @@ std::string usage_screen(const ProgramUnderTest &p) {
          "\n" + "                    с машинными кодами\n" +
          "        filename2 - имя выходного файла в который\n" +
          "                    осуществляется вывод\n" + "\n";
+}
+
+std::string help_screen(const ProgramUnderTest &p) {
+  return usage_screen(p) + "Ключи:\n" +
+         "  -q, --quiet           ничего не выводить на экран\n" +
+         p.own_options + "  -h, --help            этот текст\n" +
+         "  -V, --version         версия программы\n\n";
 }
 
 std::string announced(const ProgramUnderTest &p, const std::string &in,

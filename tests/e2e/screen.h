@@ -9,6 +9,7 @@
 struct ProgramUnderTest {
   std::string exe, name;
   std::string description1, description2, usage1, usage3;
+  std::string own_options; // the lines of its own options in --help
 };
 
 const ProgramUnderTest &dumphex();
@@ -18,6 +19,8 @@ std::string banner_line();
 // Banner and description, with the empty line after them.
 std::string start_screen(const ProgramUnderTest &p);
 std::string usage_screen(const ProgramUnderTest &p);
+// What --help shows: the start, the usage text and the options.
+std::string help_screen(const ProgramUnderTest &p);
 // Start screen, announcement and "Трансляция" for two short names.
 std::string announced(const ProgramUnderTest &p, const std::string &in,
                       const std::string &out);

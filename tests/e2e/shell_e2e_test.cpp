@@ -23,29 +23,34 @@ std::set<std::string> names_in(const std::string &folder) {
 
 enum class Outcome {
   usage,          // the usage text and a line on standard error, status 2
-  help,           // the usage text alone, status 0
+  quiet_usage,    // the line on standard error alone, status 2
+  help,           // the help text alone, status 0
   version,        // one line, status 0
   accepted,       // the conversion ran
+  quiet,          // the conversion ran and showed nothing
   input_refused,  // the input name opens no file
   output_refused, // the output name is empty
 };
+
+const std::string kTwoNames = "two file names are needed; see 'PROG --help'";
 
 struct CommandLineCase {
   const char *name;
   std::vector<std::string> args;
   Outcome outcome;
-  std::string input, output; // the names opened, byte for byte
+  std::string input = "", output = ""; // the names opened, byte for byte
   // The names as announced, where that differs from the names opened.
   std::string shown_input = "", shown_output = "";
+  // For the usage outcomes: the line on standard error after "PROG: ".
+  std::string problem = kTwoNames;
 };
 
 const std::vector<CommandLineCase> kCommandLines = {
-    {"no arguments", {}, Outcome::usage, "", ""},
-    {"blanks only", {"   "}, Outcome::usage, "", ""},
-    {"one name", {"a"}, Outcome::usage, "", ""},
+    {"no arguments", {}, Outcome::usage},
+    {"one name", {"a"}, Outcome::usage},
     {"two names", {"a", "b"}, Outcome::accepted, "a", "b"},
     {"case is kept", {"A", "B.hex"}, Outcome::accepted, "A", "B.hex"},
-    // Two arguments are the names as given.
+    // The names as given, whatever they hold.
     {"names with blanks",
      {"my listing", "out file"},
      Outcome::accepted,
@@ -70,37 +75,68 @@ const std::vector<CommandLineCase> kCommandLines = {
      "b"},
     {"an empty second name", {"a", ""}, Outcome::output_refused, "a", ""},
     {"an empty first name", {"", "b"}, Outcome::input_refused, "", "b"},
-    {"an option as one of two names",
-     {"--help", "b"},
+    // One argument is one name, however many blanks it holds: it is never
+    // cut in two.
+    {"one argument holding two names", {"a b"}, Outcome::usage},
+    {"an empty third argument", {"a", "b", ""}, Outcome::usage},
+    {"three names", {"a", "b", "c"}, Outcome::usage},
+    // Options wherever they stand, until "--".
+    {"--help", {"--help"}, Outcome::help},
+    {"-h", {"-h"}, Outcome::help},
+    {"--version", {"--version"}, Outcome::version},
+    {"-V", {"-V"}, Outcome::version},
+    {"an abbreviated option", {"--vers"}, Outcome::version},
+    {"--help among names", {"a", "--help", "b"}, Outcome::help},
+    {"--help and three names", {"--help", "b", "c", "d"}, Outcome::help},
+    {"-q before the names", {"-q", "a", "b"}, Outcome::quiet, "a", "b"},
+    {"--quiet after them", {"a", "b", "--quiet"}, Outcome::quiet, "a", "b"},
+    {"-q with a wrong count", {"-q", "a"}, Outcome::quiet_usage},
+    {"a name after --", {"--", "-a", "b"}, Outcome::input_refused, "-a", "b"},
+    {"--help after -- is a name",
+     {"--", "--help", "b"},
      Outcome::input_refused,
      "--help",
      "b"},
-    // One argument, or three or more, are joined and cut at separators.
-    {"one argument holding two names", {"a b"}, Outcome::accepted, "a", "b"},
-    {"one separator after the second",
-     {"a", "b", ""},
-     Outcome::accepted,
-     "a",
-     "b"},
-    {"two separators after the second",
-     {"a", "b", "", ""},
+    {"an unknown letter",
+     {"-x", "a", "b"},
      Outcome::usage,
      "",
-     ""},
-    {"three names", {"a", "b", "c"}, Outcome::usage, "", ""},
-    {"names apart by tabs", {"a\t\tb"}, Outcome::accepted, "a", "b"},
-    {"names apart by !", {"a!b"}, Outcome::accepted, "a", "b"},
-    {"a comma joins the names", {"a,b"}, Outcome::usage, "", ""},
-    {"both names quoted", {"\"a\" \"b\""}, Outcome::usage, "", ""},
-    {"a tab, then a name", {"\tb"}, Outcome::input_refused, "", "b"},
-    {"one quoted name", {"\"b\""}, Outcome::input_refused, "", "b"},
-    {"a tab, then two names", {"\ta b"}, Outcome::usage, "", ""},
-    // The options, alone.
-    {"--help", {"--help"}, Outcome::help, "", ""},
-    {"-h", {"-h"}, Outcome::help, "", ""},
-    {"--version", {"--version"}, Outcome::version, "", ""},
-    {"-V", {"-V"}, Outcome::version, "", ""},
-    {"an option and more", {"--help", "b", "c"}, Outcome::usage, "", ""},
+     "",
+     "",
+     "",
+     "unknown option '-x'"},
+    {"an unknown letter among known ones",
+     {"-qx", "a", "b"},
+     Outcome::quiet_usage,
+     "",
+     "",
+     "",
+     "",
+     "unknown option '-x'"},
+    {"an unknown word",
+     {"a", "b", "--xyz=1"},
+     Outcome::usage,
+     "",
+     "",
+     "",
+     "",
+     "unknown option '--xyz=1'"},
+    {"a value where none is taken",
+     {"--quiet=yes", "a", "b"},
+     Outcome::usage,
+     "",
+     "",
+     "",
+     "",
+     "option '--quiet' takes no value"},
+    {"the first problem is told",
+     {"-x", "--xyz", "a"},
+     Outcome::usage,
+     "",
+     "",
+     "",
+     "",
+     "unknown option '-x'"},
 };
 
 // The failure positions of opening the input and the output.
@@ -109,6 +145,12 @@ int open_input_position(const ProgramUnderTest &p) {
 }
 int open_output_position(const ProgramUnderTest &p) {
   return &p == &dumphex() ? 140 : 220;
+}
+
+std::string with_program(const ProgramUnderTest &p, std::string text) {
+  for (std::size_t at; (at = text.find("PROG")) != std::string::npos;)
+    text.replace(at, 4, p.name);
+  return p.name + ": " + text + "\n";
 }
 
 void check_command_lines(const ProgramUnderTest &p) {
@@ -126,13 +168,13 @@ void check_command_lines(const ProgramUnderTest &p) {
     const std::string missing = ": No such file or directory\n";
     switch (c.outcome) {
     case Outcome::usage:
-      EXPECT_EQ(r.screen, usage_screen(p));
-      EXPECT_EQ(r.errors, p.name + ": two file names are needed; see '" +
-                              p.name + " --help'\n");
+    case Outcome::quiet_usage:
+      EXPECT_EQ(r.screen, c.outcome == Outcome::usage ? usage_screen(p) : "");
+      EXPECT_EQ(r.errors, with_program(p, c.problem));
       EXPECT_EQ(r.status, 2);
       break;
     case Outcome::help:
-      EXPECT_EQ(r.screen, usage_screen(p));
+      EXPECT_EQ(r.screen, help_screen(p));
       EXPECT_EQ(r.errors, "");
       EXPECT_EQ(r.status, 0);
       break;
@@ -141,9 +183,12 @@ void check_command_lines(const ProgramUnderTest &p) {
       EXPECT_EQ(r.errors, "");
       EXPECT_EQ(r.status, 0);
       break;
-    case Outcome::accepted: {
+    case Outcome::accepted:
+    case Outcome::quiet: {
       std::string tail = &p == &packhex() ? "T" : "";
-      EXPECT_EQ(r.screen, announced(p, in, out) + tail);
+      EXPECT_EQ(r.screen, c.outcome == Outcome::quiet
+                              ? ""
+                              : announced(p, in, out) + tail);
       EXPECT_EQ(r.errors, "");
       EXPECT_EQ(r.status, 0);
       EXPECT_TRUE(file_exists(dir / c.output));

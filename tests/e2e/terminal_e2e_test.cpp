@@ -53,7 +53,7 @@ TEST(Terminal, EveryEndLeavesTheCursorOnAFreshLine) {
        "G1\r\n",
        {"in", "out"},
        announced(packhex(), "in", "out") + invalid_input_message(1) +
-           "packhex: in:1: invalid token \"G1\": not a hex digit\n"},
+           "in:1:1: error: invalid token \"G1\": not a hex digit\n"},
       {"an error report",
        dumphex(),
        "",

@@ -82,6 +82,18 @@ void walk_every_call(const Scenario &s) {
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     const FileCall &call = clean.calls[i];
     long nth = ++seen[call.kind];
+    if (call.kind == "stat") {
+      // A look by name before the start, whether the output is standard
+      // output or standard error: a failed look finds nothing, and the run
+      // goes on as the clean one.
+      write_file(out, kPrevious);
+      TracedRun run = run_traced(s.exe, {in, out}, log, {call.kind, nth, EIO});
+      EXPECT_TRUE(run.calls[i].failed);
+      EXPECT_EQ(run.result.status, 0);
+      EXPECT_EQ(run.result.screen, clean.result.screen);
+      EXPECT_EQ(read_file(out), clean_output);
+      continue;
+    }
     int position = -1; // the same for every errno
     for (const ErrnoCase &e : kErrnos) {
       SCOPED_TRACE("call " + std::to_string(i + 1) + ": " + call.kind + " #" +
@@ -128,21 +140,21 @@ void walk_every_call(const Scenario &s) {
 }
 
 TEST(FaultInjection, EveryCallOfDumphex) {
-  // 83 bytes: six records, so six preads and twelve writes.
+  // 83 bytes: six records, so six reads of 16 bytes (the last one short),
+  // one more that meets the end, and twelve writes.
   walk_every_call({HEXPAIR_DUMPHEX,
                    "dumphex",
                    random_bytes(5 * 16 + 3, 4),
                    false,
                    {{"open", 1, 110},
-                    {"fcntl", 2, 110}, // O_NONBLOCK off again
-                    {"fstat", 1, 110}, // a regular file?
-                    {"fstat", 2, 120}, // its length
+                    {"fstat", 1, 110}, // a folder?
                     {"open", 2, 140},
-                    {"fcntl", 4, 140},
-                    {"fstat", 3, 140}, // the output, against
-                    {"fstat", 4, 140}, // the input
+                    {"fcntl", 2, 140}, // O_NONBLOCK off again
+                    {"fstat", 2, 140}, // the output, against
+                    {"fstat", 3, 140}, // the input
                     {"ftruncate", 1, 140},
-                    {"pread", 6, 150},
+                    {"read", 6, 150},
+                    {"read", 7, 150},   // the end
                     {"write", 1, 160},  // a dump line
                     {"write", 12, 170}, // a line end
                     {"close", 1, 180},
@@ -164,10 +176,9 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                    listing,
                    true,
                    {{"open", 1, 210},
-                    {"fcntl", 2, 210},
                     {"read", 1, 210}, // the first chunk, at the open
                     {"open", 2, 220},
-                    {"fcntl", 4, 220},
+                    {"fcntl", 2, 220},
                     {"fstat", 1, 220},
                     {"fstat", 2, 220},
                     {"ftruncate", 1, 220},

@@ -3,8 +3,8 @@
 //
 //   HEXPAIR_FAULT_LOG    file that gets one line per call: kind, descriptor,
 //                        bytes moved or descriptor opened, "ok" or "fail"
-//   HEXPAIR_FAULT_KIND   open, read, pread, write, fstat, stat, close, fcntl,
-//                        ftruncate
+//   HEXPAIR_FAULT_KIND   open, read, pread, write (writev too), fstat, stat,
+//                        close, fcntl, ftruncate
 //   HEXPAIR_FAULT_NTH    which call of that kind fails (1-based)
 //   HEXPAIR_FAULT_ERRNO  the errno it fails with
 //
@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +161,12 @@ HEXPAIR_PREAD(pread64)
 ssize_t write(int fd, const void *buf, size_t count) {
   static auto fn = real<ssize_t (*)(int, const void *, size_t)>("write");
   return watch(k_write, fd, nullptr, [&] { return fn(fd, buf, count); });
+}
+
+// The programs write through writev: logged and failed as writes.
+ssize_t writev(int fd, const struct iovec *pieces, int count) {
+  static auto fn = real<ssize_t (*)(int, const struct iovec *, int)>("writev");
+  return watch(k_write, fd, nullptr, [&] { return fn(fd, pieces, count); });
 }
 
 #define HEXPAIR_FSTAT(NAME, STAT)                                              \

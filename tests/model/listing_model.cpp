@@ -20,9 +20,8 @@ std::vector<std::string_view> lines_of(std::string_view bytes) {
     if (pos < bytes.size() && bytes[pos] == '\n') {
       ++pos;
     } else if (pos < bytes.size()) {
-      ++pos; // the CR, then every LF after it
-      while (pos < bytes.size() && bytes[pos] == '\n')
-        ++pos;
+      ++pos; // the CR, and one LF right after it
+      if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
     }
   }
   return lines;

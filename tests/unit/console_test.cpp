@@ -1,6 +1,7 @@
 // The console's wrap rule, number text and the error report's exact bytes.
 #include "console.h"
 #include "error_report.h"
+#include "shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,10 @@ TEST(Console, NumberTextHasSignPlaceAndTrailingBlank) {
       {-5, "-5 "},        {-32768, "-32768 "},
       {40000, " 40000 "}, {LLONG_MIN, "-9223372036854775808 "},
   };
-  for (const auto &[n, text] : cases)
-    EXPECT_EQ(number_text(n), text) << n;
+  for (const auto &[n, text] : cases) {
+    NumberRoom room;
+    EXPECT_EQ(number_text(n, room), text) << n;
+  }
 }
 
 TEST(Console, NumberWrapsAsOneItem) {
@@ -128,8 +131,9 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shown_name(c.input, false), c.in_pipe);
-    EXPECT_EQ(shown_name(c.input, true), c.on_terminal);
+    NameRoom room;
+    EXPECT_EQ(shown_name(c.input, false, room), c.in_pipe);
+    EXPECT_EQ(shown_name(c.input, true, room), c.on_terminal);
   }
 }
 

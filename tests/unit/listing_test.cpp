@@ -41,8 +41,8 @@ TEST(TokenValue, ValidAndInvalidTokens) {
 }
 
 TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
-  EXPECT_STREQ(token_fault(token_value("4Z")), "not a hex digit");
-  EXPECT_STREQ(token_fault(token_value("100")), "value over FF");
+  EXPECT_STREQ(fault_reason(Fault::not_a_hex_digit), "not a hex digit");
+  EXPECT_STREQ(fault_reason(Fault::value_over_ff), "value over FF");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"4Z", "4Z"},
       {"\xd0\x90", "\\xD0\\x90"},
@@ -51,8 +51,10 @@ TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
       {std::string(41, 'g'), std::string(40, 'g') + "..."},
       {std::string(39, 'g') + "\xff\xff", std::string(39, 'g') + "\\xFF..."},
   };
-  for (const auto &[token, shown] : cases)
-    EXPECT_EQ(shown_token(token), shown) << token;
+  for (const auto &[token, shown] : cases) {
+    TokenRoom room;
+    EXPECT_EQ(shown_token(token, room), shown) << token;
+  }
 }
 
 // Tokens of one and two characters take a shorter way than longer ones.
@@ -141,27 +143,33 @@ DataLine dense_line(std::size_t n) {
 
 struct LineCase {
   std::string name, line;
-  bool valid;
-  std::string bytes; // appended after what was there
-  std::string token; // the invalid token, for an invalid line
+  Fault fault;
+  std::string bytes;      // appended after what was there
+  std::string token;      // the invalid token, for an invalid line
+  std::size_t column = 0; // and the column of its first byte
 };
+
+constexpr Fault kValid = Fault::none, kNoDigit = Fault::not_a_hex_digit,
+                kOverFF = Fault::value_over_ff;
 
 std::vector<LineCase> line_cases() {
   std::vector<LineCase> cases = {
-      {"empty line", "", true, "", ""},
-      {"separators only", " \t\x01\"!", true, "", ""},
-      {"comment", "; 41 42", true, "", ""},
-      {"comment after separators", " \t#41", true, "", ""},
-      {"comment mark inside a token", "41 ;", false, "A", ";"},
-      {"label", "/0100: 41 42", true, "AB", ""},
-      {"label alone", "/x", true, "", ""},
-      {"a second label is invalid", "/1 41 /2", false, "A", "/2"},
-      {"free spacing", "\t41  42\t\t43  ", true, "ABC", ""},
-      {"one digit, no line end", "7", true, "\x07", ""},
-      {"leading zeros", "0041 00000042", true, "AB", ""},
-      {"invalid digit", "41 4G 42", false, "A", "4G"},
-      {"value over FF", "41 100 42", false, "A", "100"},
-      {"byte over 127 in a token", "41 \xd0\x90", false, "A", "\xd0\x90"},
+      {"empty line", "", kValid, "", ""},
+      {"separators only", " \t\x01\"!", kValid, "", ""},
+      {"comment", "; 41 42", kValid, "", ""},
+      {"comment after separators", " \t#41", kValid, "", ""},
+      {"comment mark inside a token", "41 ;", kNoDigit, "A", ";", 4},
+      {"label", "/0100: 41 42", kValid, "AB", ""},
+      {"label alone", "/x", kValid, "", ""},
+      {"a second label is invalid", "/1 41 /2", kNoDigit, "A", "/2", 7},
+      {"free spacing", "\t41  42\t\t43  ", kValid, "ABC", ""},
+      {"one digit, no line end", "7", kValid, "\x07", ""},
+      {"leading zeros", "0041 00000042", kValid, "AB", ""},
+      {"invalid digit", "41 4G 42", kNoDigit, "A", "4G", 4},
+      {"value over FF", "41 100 42", kOverFF, "A", "100", 4},
+      {"a tab counts one column", "\t\t41\tG", kNoDigit, "A", "G", 6},
+      {"the first token", "G1 41", kNoDigit, "", "G1", 1},
+      {"byte over 127 in a token", "41 \xd0\x90", kNoDigit, "A", "\xd0\x90", 4},
   };
   // Lines short and long, tokens sparse and dense, around the sizes in
   // which the bytes are gathered and far past them.
@@ -169,9 +177,9 @@ std::vector<LineCase> line_cases() {
     for (const DataLine &line : {data_line(n), dense_line(n)}) {
       std::string name = std::to_string(n) + " tokens in " +
                          std::to_string(line.text.size()) + " characters";
-      cases.push_back({name, line.text, true, line.bytes, ""});
+      cases.push_back({name, line.text, kValid, line.bytes, ""});
       cases.push_back({name + ", then an invalid one", line.text + " zz 41",
-                       false, line.bytes, "zz"});
+                       kNoDigit, line.bytes, "zz", line.text.size() + 2});
     }
   }
   return cases;
@@ -180,16 +188,16 @@ std::vector<LineCase> line_cases() {
 TEST(TakeLineBytes, AppendsTheBytesOfEveryToken) {
   for (const LineCase &c : line_cases()) {
     SCOPED_TRACE(c.name);
-    Scanner s;
     std::string bytes = "pending";
-    EXPECT_EQ(take_line_bytes(s, c.line, bytes), c.valid);
+    LineFault fault = take_line_bytes(c.line, bytes);
+    EXPECT_EQ(fault.kind, c.fault);
     EXPECT_TRUE(bytes == "pending" + c.bytes);
     EXPECT_EQ(bytes.size(), 7 + c.bytes.size());
-    // The caller's scanner is where the scan stopped.
-    if (c.valid)
-      EXPECT_TRUE(past_end(s) || s.current == ';' || s.current == '#');
-    else
-      EXPECT_EQ(s.token, c.token);
+    EXPECT_EQ(fault.token, c.token);
+    EXPECT_EQ(fault.column, c.column);
+    if (fault) { // a view into the line itself
+      EXPECT_EQ(fault.token.data(), c.line.data() + c.column - 1);
+    }
   }
 }
 

@@ -1,19 +1,10 @@
-// The record count covers every byte; dump lines are upper-case with a
-// leading zero and a blank after each byte.
+// Dump lines are upper-case with a leading zero and a blank after each
+// byte.
 #include "record_dump.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(RecordCount, RoundsUpSoThatEveryByteIsDumped) {
-  const std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
-      {0, 0},  {1, 1},  {8, 1},  {15, 1},         {16, 1},
-      {17, 2}, {24, 2}, {40, 3}, {524272, 32767}, {524273, 32768},
-  };
-  for (auto [length, count] : cases)
-    EXPECT_EQ(record_count(length), count) << length;
-}
 
 TEST(DumpLine, TwoUpperCaseDigitsAndABlankPerByte) {
   std::array<unsigned char, kRecordLength> record{};

@@ -1,0 +1,336 @@
+// Where listings are built and kept: quiet runs for Makefiles, standard
+// input and output as the files, a screen or a message that would land in
+// the output refused, dumphex reading any input to its end, and invalid
+// tokens where editors jump.
+#include "screen.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+RunResult run_in(const TempDir &dir, const ProgramUnderTest &p,
+                 const std::vector<std::string> &args,
+                 RunOptions options = {}) {
+  options.cwd = dir.path();
+  return run_executable(p.exe, args, options);
+}
+
+// -q: nothing on standard output, whatever the end; standard error, the
+// status and the output file as without it.
+TEST(Quiet, NothingOnTheScreenAndTheRestAsWithout) {
+  struct Case {
+    const char *name;
+    const ProgramUnderTest &program;
+    std::string input;
+    std::vector<std::string> args;
+    std::string errors;
+    int status;
+    std::string output;
+  };
+  const std::string bytes = random_bytes(40 * 16, 4);
+  const std::vector<Case> cases = {
+      {"a dump",
+       dumphex(),
+       bytes,
+       {"-q", "in", "out"},
+       "",
+       0,
+       reference_dump(bytes)},
+      {"a pack",
+       packhex(),
+       reference_dump(bytes),
+       {"in", "out", "--quiet"},
+       "",
+       0,
+       bytes},
+      {"an invalid token",
+       packhex(),
+       reference_dump(bytes) + "41 4G\r\n",
+       {"-q", "in", "out"},
+       "in:41:4: error: invalid token \"4G\": not a hex digit\n",
+       1,
+       bytes.substr(0, 512)},
+      {"an error report",
+       dumphex(),
+       "",
+       {"-q", "none", "out"},
+       "dumphex: none: No such file or directory\n",
+       53,
+       ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.input.empty()) write_file(dir / "in", c.input);
+    RunResult r = run_in(dir, c.program, c.args);
+    EXPECT_EQ(r.screen, "");
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status != 53) {
+      EXPECT_TRUE(read_file(dir / "out") == c.output);
+    }
+  }
+}
+
+TEST(Quiet, OnATerminalShowsNothingAtAll) {
+  TempDir dir;
+  write_file(dir / "in", "41 42\r\n");
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  options.in_child = [] { setenv("TERM", "xterm", 1); };
+  RunResult r = run_on_terminal(packhex().exe, {"-q", "in", "out"}, options);
+  EXPECT_EQ(r.screen, ""); // no clearing, no banner, no mark, no line end
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "out"), "AB");
+}
+
+// Standard input and output as the files: "-", or /dev/stdin and
+// /dev/stdout, in a pipe.
+TEST(Quiet, StandardStreamsCarryTheData) {
+  const std::string bytes = random_bytes(1000, 5);
+  const std::string listing = reference_dump(bytes);
+  struct Case {
+    const char *name;
+    const ProgramUnderTest &program;
+    std::string input;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"dumphex - -", dumphex(), bytes, {"-q", "-", "-"}, listing},
+      {"dumphex from a pipe by name",
+       dumphex(),
+       bytes,
+       {"-q", "/dev/stdin", "/dev/stdout"},
+       listing},
+      {"packhex - -",
+       packhex(),
+       listing,
+       {"-q", "-", "-"},
+       padded_to_16(bytes)},
+      {"packhex by name",
+       packhex(),
+       listing,
+       {"-q", "/dev/stdin", "/dev/stdout"},
+       padded_to_16(bytes)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "in", c.input);
+    RunOptions options;
+    const std::string in = dir / "in";
+    // Standard input a pipe, as in "cat in | program".
+    options.in_child = [in] {
+      int p[2];
+      if (pipe(p) != 0) _exit(120);
+      if (fork() == 0) {
+        close(p[0]);
+        std::string data = read_file(in);
+        for (std::size_t at = 0; at < data.size();) {
+          ssize_t n = write(p[1], data.data() + at, data.size() - at);
+          if (n <= 0) _exit(1);
+          at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+      }
+      close(p[1]);
+      dup2(p[0], STDIN_FILENO);
+      close(p[0]);
+    };
+    RunResult r = run_in(dir, c.program, c.args, options);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(r.screen == c.output) << r.screen.size() << " bytes";
+  }
+}
+
+// Without -q the screen goes to standard output, so the output file may
+// not be that stream, nor standard error: refused with 75 before anything
+// is cut, and nothing more goes into the stream that is the output.
+TEST(StandardStreams, AsTheOutputFileAreRefused) {
+  struct Case {
+    const char *name;
+    int stream;      // redirected onto the output file
+    bool append;     // >> rather than >
+    std::string why; // on standard error, unless that is the file
+  };
+  const std::vector<Case> cases = {
+      {"> out", STDOUT_FILENO, false, "standard output is the output file"},
+      {">> out", STDOUT_FILENO, true, "standard output is the output file"},
+      {"2> out", STDERR_FILENO, false, ""},
+      {"2>> out", STDERR_FILENO, true, ""},
+  };
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(p->name + " " + c.name);
+      TempDir dir;
+      write_file(dir / "in", "41 42\r\n");
+      write_file(dir / "out", "precious");
+      const std::string out = dir / "out";
+      RunOptions options;
+      options.in_child = [out, c] {
+        int fd = open(out.c_str(),
+                      O_WRONLY | (c.append ? O_APPEND : O_TRUNC) | O_CLOEXEC);
+        dup2(fd, c.stream);
+      };
+      RunResult r = run_in(dir, *p, {"in", "out"}, options);
+      EXPECT_EQ(r.status, 75);
+      if (c.stream == STDERR_FILENO) {
+        int position = p == &dumphex() ? 140 : 220;
+        EXPECT_EQ(r.screen,
+                  announced(*p, "in", "out") + error_report_text(75, position));
+      } else {
+        EXPECT_EQ(r.errors, p->name + ": out: " + c.why + "\n");
+      }
+      EXPECT_EQ(read_file(dir / "out"), c.append ? "precious" : "");
+    }
+  }
+}
+
+TEST(StandardStreams, WithQuietStandardOutputMayBeTheOutput) {
+  TempDir dir;
+  write_file(dir / "in", "41 42\r\n");
+  const std::string out = dir / "out";
+  write_file(out, "");
+  RunOptions options;
+  options.in_child = [out] {
+    dup2(open(out.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), STDOUT_FILENO);
+  };
+  RunResult r = run_in(dir, packhex(), {"-q", "in", "out"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(read_file(out), "AB");
+}
+
+// dumphex reads records in order until the input ends, whatever it is.
+TEST(DumpAnyInput, PipesFifosTerminalsAndProc) {
+  const std::string bytes = random_bytes(100, 6);
+  { // a FIFO fed a few bytes at a time
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string fifo = dir / "fifo";
+    std::thread feeder([&] {
+      int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      for (std::size_t at = 0; at < bytes.size(); at += 7) {
+        std::string piece = bytes.substr(at, 7);
+        EXPECT_EQ(write(fd, piece.data(), piece.size()),
+                  static_cast<ssize_t>(piece.size()));
+        usleep(2000);
+      }
+      close(fd);
+    });
+    RunResult r = run_in(dir, dumphex(), {"fifo", "out"});
+    feeder.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "out"), reference_dump(bytes));
+  }
+  { // a file whose length stat gives as 0
+    TempDir dir;
+    RunResult r = run_in(dir, dumphex(), {"/proc/version", "out"});
+    EXPECT_EQ(r.status, 0);
+    std::string version = read_file("/proc/version");
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(read_file(dir / "out"), reference_dump(version));
+  }
+  { // a terminal, a character device: typed bytes up to Ctrl+D
+    TempDir dir;
+    RunOptions options = in_folder(dir.path());
+    options.errors_to_screen = true;
+    TerminalChild child =
+        start_on_terminal(dumphex().exe, {"-q", "-", "out"}, options);
+    const std::string typed = "0123456789abcdefXYZ\n";
+    ASSERT_EQ(write(child.terminal, typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    ASSERT_EQ(write(child.terminal, "\x04", 1), 1); // the end, on a new line
+    RunResult r = finish_on_terminal(child);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "out"), reference_dump(typed));
+  }
+}
+
+TEST(DumpAnyInput, AFolderIsRefusedBeforeTheOutputIsMade) {
+  TempDir dir;
+  mkdir((dir / "folder").c_str(), 0755);
+  RunResult r = run_in(dir, dumphex(), {"folder", "out"});
+  EXPECT_EQ(r.status, 75);
+  EXPECT_EQ(r.errors, "dumphex: folder: Is a directory\n");
+  EXPECT_FALSE(file_exists(dir / "out"));
+}
+
+// The column of the invalid token, and the line that editors show: a CR LF
+// is one line end, and every further LF ends a line of its own.
+TEST(Editors, TheLineAndColumnOfTheToken) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"41 42 4Z\r\n", "in:1:7:"},
+      {"\t41\t 4Z\n", "in:1:6:"}, // a tab counts one, as in vim
+      {"\xef\xbb\xbf"
+       "41 4Z\r\n",
+       "in:1:4:"}, // counted after a byte-order mark
+      {"41\r\n\n42 ZZ\r\n", "in:3:4:"},
+      {"41\r\n\n\n42 ZZ\n", "in:4:4:"},
+      {"41\n\n42 ZZ\n", "in:3:4:"},
+      {"41\r\r42 ZZ\r", "in:3:4:"}, // lone CRs keep their count
+      {"41\r\n;\r\n  G\r\n", "in:3:3:"},
+  };
+  for (const auto &[listing, where] : cases) {
+    SCOPED_TRACE(testing::PrintToString(listing));
+    TempDir dir;
+    write_file(dir / "in", listing);
+    RunResult r = run_in(dir, packhex(), {"-q", "in", "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors.substr(0, where.size()), where) << r.errors;
+  }
+}
+
+// An empty line after a block's last line is a line of its own, with its
+// own block write, as in a file of LF line ends.
+TEST(Editors, AnLFAfterTheLastCrLfGivesItsOwnMark) {
+  const std::string bytes = random_bytes(32 * 16, 7);
+  for (const char *end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    TempDir dir;
+    write_file(dir / "in", reference_dump(bytes, {end}) + "\n");
+    RunResult r = run_in(dir, packhex(), {"in", "out"});
+    EXPECT_EQ(after_announcement(r.screen), "TT");
+    EXPECT_TRUE(read_file(dir / "out") == bytes);
+  }
+}
+
+// vim -q with its default errorformat jumps to the token itself.
+TEST(Editors, VimJumpsToTheToken) {
+  if (std::system("command -v vim >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no vim here to jump with (Debian: vim)";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"41 42\n\t43  4Z 44\n", "4Z"},
+      {"41 42\r\n\t43  4Z 44\r\n", "4Z"},
+      {"\xef\xbb\xbf"
+       "41\r\n\r\n\n  100\r\n",
+       "100"},
+  };
+  for (const auto &[listing, token] : cases) {
+    SCOPED_TRACE(testing::PrintToString(listing));
+    TempDir dir;
+    write_file(dir / "bad.hex", listing);
+    RunResult r = run_in(dir, packhex(), {"-q", "bad.hex", "out"});
+    write_file(dir / "errors", r.errors);
+    RunResult vim = run_executable(
+        "/bin/sh",
+        {"-c", "vim -u NONE -i NONE -N -es -q errors -c 'call writefile("
+               "[expand(\"%\"), getline(\".\")[col(\".\") - 1 :]], \"at\")' "
+               "-c 'qa!'"},
+        in_folder(dir.path()));
+    EXPECT_EQ(vim.status, 0);
+    std::string at = read_file(dir / "at");
+    EXPECT_EQ(at.substr(0, at.find('\n')), "bad.hex");
+    std::string rest = at.substr(at.find('\n') + 1);
+    EXPECT_EQ(rest.substr(0, token.size()), token) << r.errors;
+  }
+}
+
+} // namespace

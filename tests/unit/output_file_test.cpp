@@ -1,0 +1,112 @@
+// The output file: bytes go out unchanged and at once, and the files it
+// must not be are refused by any name before anything is cut.
+#include "code_of.h"
+#include "line_input.h"
+#include "output_file.h"
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(OpenForWriting, RefusesTheOpenInputByAnyName) {
+  TempDir dir;
+  const std::string in = dir / "in";
+  write_file(in, "keep");
+  link(in.c_str(), (dir / "hard").c_str());
+  symlink(in.c_str(), (dir / "soft").c_str());
+  LineInput input;
+  open_for_line_reading(input, in, kHere);
+  for (std::string name : {"in", "hard", "soft", "./in"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / name;
+    OutputFile out;
+    EXPECT_EQ(
+        code_of([&] { open_for_writing(out, path, input.file, true, kHere); }),
+        75);
+  }
+  EXPECT_EQ(read_file(in), "keep");
+}
+
+// Standard output or standard error opened onto the output file: the
+// screen text or a message would land in the data.
+TEST(OpenForWriting, RefusesAStandardStreamThatIsTheOutput) {
+  struct Case {
+    const char *name;
+    int stream;
+    bool screen_is_free;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"standard output", STDOUT_FILENO, false, 75},
+      {"standard output, nothing on the screen", STDOUT_FILENO, true, 0},
+      {"standard error", STDERR_FILENO, false, 75},
+      {"standard error, nothing on the screen", STDERR_FILENO, true, 75},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string out = dir / "out";
+    write_file(out, "keep");
+    int saved = dup(c.stream);
+    int fd = open(out.c_str(), O_WRONLY | O_APPEND);
+    dup2(fd, c.stream);
+    close(fd);
+    OutputFile f;
+    OpenFile none;
+    int code = code_of(
+        [&] { open_for_writing(f, out, none, c.screen_is_free, kHere); });
+    dup2(saved, c.stream);
+    close(saved);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(read_file(out), code ? "keep" : "");
+  }
+}
+
+TEST(OpenForWriting, StandardOutputByItsNameOnlyWithAFreeScreen) {
+  // Standard output a pipe of its own, standard error elsewhere.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int saved = dup(STDOUT_FILENO);
+  dup2(fds[1], STDOUT_FILENO);
+  close(fds[1]);
+  OutputFile busy, given;
+  OpenFile none;
+  const std::string dash = "-";
+  int refused =
+      code_of([&] { open_for_writing(busy, dash, none, false, kHere); });
+  int taken =
+      code_of([&] { open_for_writing(given, dash, none, true, kHere); });
+  if (taken == 0) write_text(given, "data", kHere);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_EQ(refused, 75);
+  EXPECT_EQ(taken, 0);
+  EXPECT_GT(given.file.fd, STDERR_FILENO); // a copy: closing it keeps stdout
+  EXPECT_TRUE(given.stream);
+  close_file(given.file, kHere);
+  char got[8] = {};
+  EXPECT_EQ(read(fds[0], got, sizeof got), 4);
+  EXPECT_STREQ(got, "data");
+  close(fds[0]);
+}
+
+TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
+  TempDir dir;
+  const std::string name = dir / "out";
+  OpenFile none;
+  OutputFile f;
+  open_for_writing(f, name, none, true, kHere);
+  EXPECT_FALSE(f.stream);
+  std::string bytes("\0\r\n\x1a\xff", 5);
+  write_text(f, bytes, kHere);
+  EXPECT_EQ(read_file(name), bytes); // nothing held back
+  write_line_end(f, kHere);
+  close_file(f.file, kHere);
+  EXPECT_EQ(read_file(name), bytes + "\r\n");
+}
+
+} // namespace
