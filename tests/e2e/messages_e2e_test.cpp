@@ -40,6 +40,21 @@ const std::vector<MessageCase> &message_cases() {
        {"no/in", "out"},
        "packhex: no/in: No such file or directory\n",
        76},
+      {"a dangling input link into a missing folder",
+       dumphex(),
+       [](const TempDir &d) { symlink("no/such/in", (d / "link").c_str()); },
+       {"link", "out"},
+       "dumphex: link: No such file or directory\n",
+       76},
+      {"a dangling output link into a missing folder",
+       packhex(),
+       [&](const TempDir &d) {
+         some_input(d);
+         symlink("../gone/out", (d / "link").c_str());
+       },
+       {"in", "link"},
+       "packhex: link: No such file or directory\n",
+       76},
       {"a folder as output",
        dumphex(),
        [&](const TempDir &d) {

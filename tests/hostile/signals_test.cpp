@@ -1,0 +1,226 @@
+// SIGINT, SIGTERM and SIGHUP at the ends of a packhex run that wait: a
+// screen write on a full pipe, the line on standard error, a terminal
+// stopped with Ctrl+S, a block write to a file, a block write to a reader
+// that has stopped. Each moment is found in /proc or in the file system,
+// not from a clock: the signal is sent once the process is seen there.
+#include "test_support.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::string signal_name(int sig) {
+  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
+// The signal mask of a /proc status line ("SigCgt:", "SigIgn:").
+unsigned long long signal_mask(pid_t pid, const std::string &field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(field + ":"))
+      return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+  return 0;
+}
+
+bool in_mask(unsigned long long mask, int sig) {
+  return (mask >> (sig - 1)) & 1;
+}
+
+// The output holds whole blocks of the bytes only.
+void expect_whole_blocks(const std::string &output, const std::string &bytes) {
+  EXPECT_EQ(output.size() % 512, 0u) << output.size() << " bytes";
+  EXPECT_TRUE(output == bytes.substr(0, output.size()));
+}
+
+TEST(Signals, PackhexTakesThemUnlessIgnoredAndDumphexLeavesThem) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0); // no writer: it waits
+  for (const char *exe : {HEXPAIR_PACKHEX, HEXPAIR_DUMPHEX}) {
+    SCOPED_TRACE(exe);
+    RunOptions options = in_folder(dir.path());
+    options.in_child = [] { std::signal(SIGTERM, SIG_IGN); }; // as nohup does
+    Child child = start_executable(exe, {"fifo", "out"}, options);
+    ASSERT_TRUE(
+        eventually([&] { return sleeps_in(child.pid, "wait_for_partner"); }));
+    unsigned long long caught = signal_mask(child.pid, "SigCgt");
+    unsigned long long ignored = signal_mask(child.pid, "SigIgn");
+    bool takes = std::string(exe) == HEXPAIR_PACKHEX;
+    EXPECT_EQ(in_mask(caught, SIGINT), takes);
+    EXPECT_EQ(in_mask(caught, SIGHUP), takes);
+    EXPECT_FALSE(in_mask(caught, SIGTERM));
+    EXPECT_TRUE(in_mask(ignored, SIGTERM));
+    kill(child.pid, SIGTERM); // ignored: it goes on waiting
+    kill(child.pid, SIGHUP);
+    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGHUP);
+    close(child.stdout_fd);
+    close(child.stderr_fd);
+  }
+}
+
+// Standard output a pipe of 4 KiB that nobody reads: after some 3,800 marks
+// the screen write waits, with whole blocks in the output. Each signal ends
+// the run at once, by that signal.
+TEST(Signals, WhileTheScreenWaitsOnAFullPipe) {
+  const std::string bytes = random_bytes(6000 * 512, 21);
+  TempDir dir;
+  write_file(dir / "in", reference_dump(bytes));
+  for (int sig : kSignals) {
+    SCOPED_TRACE(signal_name(sig));
+    RunOptions options = in_folder(dir.path());
+    options.in_child = [] { fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); };
+    Child child = start_executable(HEXPAIR_PACKHEX, {"in", "out"}, options);
+    ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+    kill(child.pid, sig);
+    EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + sig);
+    close(child.stdout_fd);
+    EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
+    close(child.stderr_fd);
+    std::string output = read_file(dir / "out");
+    EXPECT_GT(output.size(), 0u);
+    expect_whole_blocks(output, bytes);
+  }
+}
+
+// Standard error a full FIFO: the line for an invalid token waits.
+TEST(Signals, WhileTheLineOnStandardErrorWaits) {
+  TempDir dir;
+  write_file(dir / "in", "41 4G\r\n");
+  const std::string fifo = dir / "errors";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  RunOptions options = in_folder(dir.path());
+  options.in_child = [fifo] {
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string full(4096, 'x');
+    if (fd < 0 || write(fd, full.data(), full.size()) != 4096) _exit(120);
+    fcntl(fd, F_SETFL, 0);
+    dup2(fd, STDERR_FILENO);
+  };
+  Child child = start_executable(HEXPAIR_PACKHEX, {"in", "out"}, options);
+  ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  kill(child.pid, SIGINT);
+  EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + SIGINT);
+  EXPECT_EQ(after_announcement(read_until(child.stdout_fd, "never")),
+            invalid_input_message(1));
+  close(child.stdout_fd);
+  close(child.stderr_fd);
+  close(reader);
+  EXPECT_EQ(read_file(dir / "out"), "");
+}
+
+// A terminal whose output is stopped with Ctrl+S: the mark after the
+// second block waits, and Ctrl+C ends the run. The listing comes through a
+// FIFO, block by block, so that the moment is the test's own.
+TEST(Signals, CtrlCOnATerminalStoppedWithCtrlS) {
+  const std::string bytes = random_bytes(3 * 512, 22);
+  const std::string listing = reference_dump(bytes);
+  const std::size_t block = 32 * 50; // the listing of one block
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "in").c_str(), 0600), 0);
+  int feed = open((dir / "in").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  TerminalChild child =
+      start_on_terminal(HEXPAIR_PACKHEX, {"in", "out"}, options);
+  ASSERT_EQ(write(feed, listing.data(), block + 50), // and a line more
+            static_cast<ssize_t>(block + 50));
+  read_until(child.terminal, "Трансляция\nT");
+  ASSERT_EQ(write(child.terminal, "\x13", 1), 1);
+  ASSERT_EQ(write(feed, listing.data() + block + 50, block),
+            static_cast<ssize_t>(block));
+  // The terminal's writer waits in wait_woken until output is started again.
+  ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "wait_woken"); }))
+      << "packhex never waited on the stopped terminal";
+  ASSERT_EQ(write(child.terminal, "\x03", 1), 1);
+  RunResult r = finish_on_terminal(child, 1);
+  close(feed);
+  EXPECT_EQ(r.status, kKilledBy + SIGINT);
+  EXPECT_TRUE(read_file(dir / "out") == bytes.substr(0, 2 * 512));
+}
+
+// One block of 24 MiB, written to a file in one call: the signal comes
+// once the file is seen to grow, and the block is finished first.
+TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
+  constexpr std::size_t kBlock = 24 << 20;
+  TempDir dir;
+  std::string listing;
+  listing.reserve(2 * kBlock + 8);
+  for (std::size_t i = 0; i < kBlock; ++i)
+    listing += "5 ";
+  write_file(dir / "in", listing + "\r\n; the next line\r\n41 G\r\n");
+  listing.clear();
+  const std::string out = dir / "out";
+  for (int sig : kSignals) {
+    SCOPED_TRACE(signal_name(sig));
+    unlink(out.c_str());
+    Child child = start_executable(HEXPAIR_PACKHEX, {"-q", "in", "out"},
+                                   in_folder(dir.path()));
+    off_t seen = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+          struct stat st {};
+          if (stat(out.c_str(), &st) == 0) seen = st.st_size;
+          return seen > 0;
+        },
+        60));
+    kill(child.pid, sig);
+    EXPECT_LT(static_cast<std::size_t>(seen), kBlock) << "sent too late";
+    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + sig);
+    close(child.stdout_fd);
+    close(child.stderr_fd);
+    std::string output = read_file(out);
+    EXPECT_EQ(output.size(), kBlock);
+    EXPECT_TRUE(output == std::string(kBlock, '\x05'));
+  }
+}
+
+// A block write to a FIFO whose reader has stopped reading cannot be
+// finished: the signal ends the run within a second, by that signal (by
+// the first, when two come).
+TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
+  struct Case {
+    std::vector<int> signals;
+    int ends_by;
+  };
+  const std::vector<Case> cases = {
+      {{SIGINT}, SIGINT},
+      {{SIGTERM}, SIGTERM},
+      {{SIGHUP}, SIGHUP},
+      {{SIGHUP, SIGINT}, SIGHUP},
+  };
+  std::string line;
+  for (int i = 0; i < 6000; ++i)
+    line += "41 ";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(signal_name(c.signals[0]) + " first");
+    TempDir dir;
+    write_file(dir / "in", line + "\r\n" + line + "\r\n");
+    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+    int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    Child child =
+        start_executable(HEXPAIR_PACKHEX, {"in", "out"}, in_folder(dir.path()));
+    ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+    for (int sig : c.signals)
+      kill(child.pid, sig);
+    EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
+    // The reader sees the stream end after what was taken.
+    EXPECT_EQ(read_until(reader, "never").size(), 4096u);
+    close(reader);
+    close(child.stdout_fd);
+    close(child.stderr_fd);
+  }
+}
+
+} // namespace
