@@ -302,8 +302,9 @@ TEST(Pack, BreakWhileTheListingKeepsItWaitingEndsAtOnce) {
   }
 }
 
-// A break while a block goes out: the write goes on until the block is
-// whole, and the run ends at the mark that would follow it. The output is
+// A break (Ctrl+C, SIGTERM or SIGHUP) while a block goes out to a reader
+// that goes on reading: the write goes on until the block is whole, and
+// the run ends at the mark that would follow it. The output is
 // a FIFO of 4 KiB that nobody reads until the signal has been taken, so
 // that the write of a block of 6,000 bytes is cut by it: half-way (the
 // write returns short), or before its first byte when a block of 4,096
@@ -326,37 +327,43 @@ TEST(Pack, BreakDuringABlockWriteLetsTheBlockFinish) {
       {"the write has begun", {6000, 6000}, ""},
       {"the write has not begun", {4096, 6000, 6000}, "T"},
   };
-  for (const BlockWriteCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::string listing;
-    for (std::size_t count : c.lines)
-      listing += line_of_tokens(count);
-    write_file(dir / "in", listing + "G1\r\n");
-    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
-    int drain = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(drain, 0);
-    ASSERT_EQ(fcntl(drain, F_SETPIPE_SZ, 4096), 4096);
-    Child child =
-        start_executable(packhex().exe, {"in", "out"}, in_folder(dir.path()));
-    std::string screen = read_until(child.stdout_fd, "Трансляция\n" + c.marks);
-    EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
-    kill(child.pid, SIGINT);
-    // Taken, and back to writing the rest of the block.
-    EXPECT_TRUE(eventually([&] {
-      return !signal_pending(child.pid, SIGINT) &&
-             sleeps_in(child.pid, "pipe_write");
-    }));
-    std::string output = read_until(drain, "never");
-    close(drain);
-    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGINT);
-    screen += read_until(child.stdout_fd, "never");
-    EXPECT_EQ(screen, announced(packhex(), "in", "out") + c.marks);
-    close(child.stdout_fd);
-    close(child.stderr_fd);
-    std::size_t whole = c.lines[0] + (c.marks.empty() ? 0 : c.lines[1]);
-    EXPECT_TRUE(output == std::string(whole, 'A')) << output.size() << " bytes";
-  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    for (const BlockWriteCase &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(sig));
+      TempDir dir;
+      std::string listing;
+      for (std::size_t count : c.lines)
+        listing += line_of_tokens(count);
+      write_file(dir / "in", listing + "G1\r\n");
+      ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+      int drain =
+          open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(drain, 0);
+      ASSERT_EQ(fcntl(drain, F_SETPIPE_SZ, 4096), 4096);
+      Child child =
+          start_executable(packhex().exe, {"in", "out"}, in_folder(dir.path()));
+      std::string screen =
+          read_until(child.stdout_fd, "Трансляция\n" + c.marks);
+      EXPECT_TRUE(
+          eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+      kill(child.pid, sig);
+      // Taken, and back to writing the rest of the block, which the reader
+      // now takes.
+      EXPECT_TRUE(eventually([&] {
+        return !signal_pending(child.pid, sig) &&
+               sleeps_in(child.pid, "pipe_write");
+      }));
+      std::string output = read_until(drain, "never");
+      close(drain);
+      EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + sig);
+      screen += read_until(child.stdout_fd, "never");
+      EXPECT_EQ(screen, announced(packhex(), "in", "out") + c.marks);
+      close(child.stdout_fd);
+      close(child.stderr_fd);
+      std::size_t whole = c.lines[0] + (c.marks.empty() ? 0 : c.lines[1]);
+      EXPECT_TRUE(output == std::string(whole, 'A'))
+          << output.size() << " bytes";
+    }
 }
 
 } // namespace
