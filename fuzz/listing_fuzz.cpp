@@ -3,6 +3,7 @@
 #include "fuzz_files.h"
 #include "listing_loop.h"
 #include "listing_model.h"
+#include "stop.h"
 
 #include <cstdio>
 #include <cstdlib>

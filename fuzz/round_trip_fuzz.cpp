@@ -1,21 +1,23 @@
 // Fuzz target: dumphex's conversion, then packhex's over its listing, give
-// back the bytes padded with zeros to a multiple of 16.
+// back the bytes padded with zeros to a multiple of 16; with --exact and
+// --addresses, and the addresses checked, the bytes themselves.
 #include "exit_status.h"
 #include "fuzz_files.h"
 #include "listing_loop.h"
 #include "record_dump.h"
+#include "stop.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-int convert(Conversion conversion, const std::string &in,
-            const std::string &out) {
+int convert(Conversion conversion, const Settings &settings,
+            const std::string &in, const std::string &out) {
   Run run;
   run.console.fd = null_screen();
   run.console.errors_fd = null_screen();
-
+  run.settings = settings;
   try {
     return conversion(run, {in, out});
   } catch (const Stop &stop) {
@@ -31,17 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   static const std::string hex = scratch_path("hex");
   static const std::string back = scratch_path("back");
   put_file(bin, data, size);
-  int status = convert(dump_records, bin, hex);
-  if (size > static_cast<std::size_t>(kMaxRecordCount) * kRecordLength) {
-    if (status != static_cast<int>(ErrorCode::overflow)) std::abort();
-    return 0;
-  }
-  if (status != kExitSuccess) std::abort();
+  std::string bytes(reinterpret_cast<const char *>(data), size);
+
+  if (convert(dump_records, {}, bin, hex) != kExitSuccess) std::abort();
   std::size_t records = (size + kRecordLength - 1) / kRecordLength;
   if (get_file(hex).size() != records * 50) std::abort();
-  if (convert(pack_listing, hex, back) != kExitSuccess) std::abort();
-  std::string expected(reinterpret_cast<const char *>(data), size);
-  expected.resize(records * kRecordLength, '\0');
-  if (get_file(back) != expected) std::abort();
+  if (convert(pack_listing, {}, hex, back) != kExitSuccess) std::abort();
+  std::string padded = bytes;
+  padded.resize(records * kRecordLength, '\0');
+  if (get_file(back) != padded) std::abort();
+
+  // The origin from the first bytes, so that labels of every length come.
+  std::uint64_t origin = 0;
+  for (std::size_t i = 0; i < size && i < 8; ++i)
+    origin = origin << 8 | data[i];
+  Settings edit;
+  edit.exact = edit.addresses = edit.check_addresses = true;
+  edit.origin = origin;
+  if (convert(dump_records, edit, bin, hex) != kExitSuccess) std::abort();
+  if (convert(pack_listing, edit, hex, back) != kExitSuccess) std::abort();
+  if (get_file(back) != bytes) std::abort();
   return 0;
 }

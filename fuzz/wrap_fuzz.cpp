@@ -1,6 +1,7 @@
 // Fuzz target: the console's wrap rule over arbitrary print items. No screen
 // line may hold more than 80 characters, and no character may be lost.
 #include "console.h"
+#include "shown_text.h"
 
 #include <cstdint>
 #include <cstdlib>

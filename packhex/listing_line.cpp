@@ -2,6 +2,7 @@
 // separators follow the last one.
 #include "listing_line.h"
 
+#include "address_label.h"
 #include "scanner.h"
 
 namespace {
@@ -113,6 +114,18 @@ LineFault take_line_bytes(std::string_view line, std::string &bytes) {
   int value = value_or_negative(s.token);
   return {value == kValueOverFF ? Fault::value_over_ff : Fault::not_a_hex_digit,
           s.token, static_cast<std::size_t>(s.token.data() - line.data()) + 1};
+}
+
+LineFault check_address_label(std::string_view line, std::uint64_t address) {
+  Scanner s;
+  start_scan(s, line);
+  skip_separators(s);
+  if (s.current != '/') return {};
+  take_token(s);
+  if (!is_address_label(s.token) || label_address(s.token) == address)
+    return {};
+  return {Fault::address_mismatch, s.token,
+          static_cast<std::size_t>(s.token.data() - line.data()) + 1};
 }
 
 const char *fault_reason(Fault kind) {

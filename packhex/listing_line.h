@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,10 @@ constexpr int kValueOverFF = -2;  // hex digits only, but a value over FF
 // allowed), or one of the two codes above.
 int token_value(std::string_view token);
 
-enum class Fault { none, not_a_hex_digit, value_over_ff };
+enum class Fault { none, not_a_hex_digit, value_over_ff, address_mismatch };
 
-// The first token of a line that is no byte value, as the report shows it.
+// The first token of a line that is no byte value, or an address label
+// that is not the line's address, as the report shows it.
 struct LineFault {
   Fault kind = Fault::none;
   std::string_view token; // a view into the line
@@ -29,6 +31,11 @@ struct LineFault {
 // comment line, none for a label token. Gives the first invalid token,
 // after the bytes of the tokens before it.
 LineFault take_line_bytes(std::string_view line, std::string &bytes);
+
+// With --check-addresses: the line's label, when it is an address label
+// ("/", hex digits, an optional ":") that does not give `address`, the
+// address of the line's first byte.
+LineFault check_address_label(std::string_view line, std::uint64_t address);
 
 // Why a token is no byte value, for the line on standard error.
 const char *fault_reason(Fault kind);

@@ -2,6 +2,7 @@
 // whole lines, and an error or a break leaves whole blocks in the file.
 #include "listing_loop.h"
 
+#include "address_label.h"
 #include "break_key.h"
 #include "diagnostic.h"
 #include "exit_status.h"
@@ -62,9 +63,10 @@ void write_block(Run &run, OutputFile &output, std::string &pending) {
 }
 
 // The message on the screen, and on standard error the form that editors
-// and build tools jump to: "FILE:LINE:COLUMN: error: ...".
-void report_invalid_token(Run &run, std::string_view file,
-                          std::uint64_t line_number, const LineFault &fault) {
+// and build tools jump to: "FILE:LINE:COLUMN: error: ...". `address` is
+// where the line starts, for a label that names another address.
+void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
+                  const LineFault &fault, std::uint64_t address) {
   Console &c = run.console;
   print_item(c, "Неверный ввод в строке -");
   print_number(c, static_cast<long long>(line_number));
@@ -72,12 +74,21 @@ void report_invalid_token(Run &run, std::string_view file,
   NameRoom name;
   NumberRoom line_digits, column_digits;
   TokenRoom token;
-  print_diagnostic(c, {diagnostic_name(c, file, name), ":",
-                       decimal_digits(line_number, line_digits), ":",
-                       decimal_digits(fault.column, column_digits),
-                       ": error: invalid token \"",
-                       shown_token(fault.token, token),
-                       "\": ", fault_reason(fault.kind)});
+  std::string_view file_name = diagnostic_name(c, file, name);
+  std::string_view line_text = decimal_digits(line_number, line_digits);
+  std::string_view column = decimal_digits(fault.column, column_digits);
+  std::string_view shown = shown_token(fault.token, token);
+  if (fault.kind == Fault::address_mismatch) {
+    AddressRoom digits;
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: address label \"", shown,
+                         "\" but the line starts at ",
+                         address_digits(address, digits)});
+  } else {
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: invalid token \"", shown,
+                         "\": ", fault_reason(fault.kind)});
+  }
 }
 
 } // namespace
@@ -87,17 +98,25 @@ int pack_listing(Run &run, const FileNames &names) {
   std::string pending;
   pending.reserve(kPendingReserve);
   int status = kExitSuccess;
+  // The address of the next line's first byte, modulo 2^64.
+  std::uint64_t address = run.settings.origin.value_or(0);
   bool last = open_files(run, names, files);
   if (last) write_block(run, files.output, pending); // an empty listing
   for (std::uint64_t line_number = 1; !last; ++line_number) {
     std::string_view line;
     last = read_next_line(run, files.input, line);
-    if (LineFault fault = take_bytes_of_line(line, pending, files.input.file)) {
+    std::size_t before = pending.size();
+    LineFault fault;
+    if (run.settings.check_addresses)
+      fault = check_address_label(line, address);
+    if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);
+    if (fault) {
       // The pending bytes are not written.
-      report_invalid_token(run, names.input, line_number, fault);
+      report_fault(run, names.input, line_number, fault, address);
       status = kExitInvalidInput;
       break;
     }
+    address += pending.size() - before;
     if (last || pending.size() >= kBlockBytes)
       write_block(run, files.output, pending);
   }

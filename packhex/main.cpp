@@ -3,14 +3,22 @@
 #include "run_frame.h"
 
 namespace {
+constexpr option kOptions[] = {
+    {"check-addresses", no_argument, nullptr, kOptionCheckAddresses},
+    {"origin", required_argument, nullptr, kOptionOrigin},
+};
+constexpr std::string_view kOptionHelp[] = {
+    "      --check-addresses сверять адреса-метки (/0100:) со счётом байтов",
+    "      --origin=HEX      адрес первого байта (с --check-addresses)",
+};
 const Program kPackhex{
     .name = "packhex",
     .description1 = "  Программа трансляции машинных кодов из",
     .description2 = "      текстового формата в двоичный.",
     .usage1 = "Формат: PACKHEX filename1 filename2",
     .usage3 = "        filename1 - имя исходного текстового файла",
-    .options = {},
-    .option_help = {},
+    .options = kOptions,
+    .option_help = kOptionHelp,
     .line_reserve = 256, // a listing line of 128 tokens and their blanks
     .takes_break = true,
     .convert = pack_listing,

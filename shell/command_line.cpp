@@ -1,7 +1,9 @@
 // The command-line rules over getopt_long.
 #include "command_line.h"
 
-#include <vector>
+#include "address_label.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +27,11 @@ std::string_view letter(int code) {
   return {&kLetters[static_cast<std::size_t>(code & 0xFF)], 1};
 }
 
-const option *with_code(const std::vector<option> &table, int code) {
+// A program has a few options of its own.
+constexpr std::size_t kMostOwnOptions = 8;
+
+template <typename Table>
+const option *with_code(const Table &table, int code) {
   for (const option &o : table)
     if (o.name && o.val == code) return &o;
   return nullptr;
@@ -41,8 +47,8 @@ void say(CommandLine &c, std::string_view words, std::string_view what,
 
 // The problem of an option that getopt_long did not take: unknown, or a
 // long option given a value it does not take.
-void say_refused(CommandLine &c, const std::vector<option> &table,
-                 std::string_view arg) {
+template <typename Table>
+void say_refused(CommandLine &c, const Table &table, std::string_view arg) {
   const option *known = optopt != 0 ? with_code(table, optopt) : nullptr;
   if (optopt == 0)
     say(c, "unknown option '", arg, "'");
@@ -56,25 +62,19 @@ void say_refused(CommandLine &c, const std::vector<option> &table,
 
 std::optional<std::uint64_t> hex_value(std::string_view text) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char ch : text) {
-    int digit = ch >= '0' && ch <= '9'   ? ch - '0'
-                : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                         : -1;
-    if (digit < 0 || value >> 60 != 0) return std::nullopt;
-    value = value << 4 | static_cast<std::uint64_t>(digit);
-  }
-  return value;
+  return hex_number(text);
 }
 
 CommandLine read_command_line(std::string_view program,
                               std::span<const option> own, int argc,
                               char **argv) {
-  std::vector<option> table(std::begin(kCommon), std::end(kCommon));
-  table.insert(table.end(), own.begin(), own.end());
-  table.push_back({nullptr, 0, nullptr, 0});
+  // The common options, the program's own, and the zero entry at the end.
+  std::array<option, std::size(kCommon) + kMostOwnOptions + 1> table{};
+  std::size_t n = 0;
+  for (const option &o : kCommon)
+    table[n++] = o;
+  for (const option &o : own.first(std::min(own.size(), kMostOwnOptions)))
+    table[n++] = o;
   CommandLine c;
   c.request = Request::convert;
   bool decided = false; // help, version or a problem came first

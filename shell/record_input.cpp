@@ -18,7 +18,7 @@ void open_for_record_reading(RecordInput &f, const std::string &name,
   }
 }
 
-bool read_record(RecordInput &f, FailurePosition where) {
+std::size_t read_record(RecordInput &f, FailurePosition where) {
   std::size_t got = 0;
   while (!f.ended && got < kRecordLength) {
     ssize_t n = retry_interrupted([&] {
@@ -29,5 +29,5 @@ bool read_record(RecordInput &f, FailurePosition where) {
     got += static_cast<std::size_t>(n);
   }
   std::memset(f.record.data() + got, 0, kRecordLength - got);
-  return got > 0;
+  return got;
 }

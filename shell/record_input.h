@@ -20,7 +20,7 @@ struct RecordInput {
 // here for its writer. A folder is refused with 75.
 void open_for_record_reading(RecordInput &f, const std::string &name,
                              FailurePosition where);
-// Fills f.record with the next 16 bytes, zeros past the end of the input;
-// false when no byte was left for it. One read a record, topped up where a
-// pipe hands out fewer.
-bool read_record(RecordInput &f, FailurePosition where);
+// Fills f.record with the next 16 bytes, zeros past the end of the input,
+// and gives how many came from the input: 0 when none was left. One read a
+// record, topped up where a pipe hands out fewer.
+std::size_t read_record(RecordInput &f, FailurePosition where);

@@ -9,7 +9,9 @@ const ProgramUnderTest &dumphex() {
       "          текстовый формат.",
       "Формат: DUMPHEX filename1 filename2",
       "        filename1 - имя исходного двоичного файла",
-      ""};
+      "      --exact           последняя строка - только байты файла\n"
+      "      --addresses       адрес в начале каждой строки (/0100:)\n"
+      "      --origin=HEX      адрес первого байта (с --addresses)\n"};
   return p;
 }
 
@@ -21,7 +23,9 @@ const ProgramUnderTest &packhex() {
       "      текстового формата в двоичный.",
       "Формат: PACKHEX filename1 filename2",
       "        filename1 - имя исходного текстового файла",
-      ""};
+      "      --check-addresses сверять адреса-метки (/0100:) со счётом "
+      "байтов\n"
+      "      --origin=HEX      адрес первого байта (с --check-addresses)\n"};
   return p;
 }
 
