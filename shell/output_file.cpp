@@ -83,10 +83,10 @@ void write_line_end(OutputFile &f, FailurePosition where) {
   write_text(f, "\r\n", where);
 }
 
-bool stream_is_output(int fd, const std::string &name) {
-  if (names_standard_stream(name)) return fd == STDOUT_FILENO;
-  struct stat named {
-  }, open{};
-  return stat(name.c_str(), &named) == 0 && holds_data(named) &&
-         fstat(fd, &open) == 0 && same_file(named, open);
+NamedStreams streams_named_by(const std::string &name) {
+  if (names_standard_stream(name)) return {true, false};
+  struct stat named {};
+  if (stat(name.c_str(), &named) != 0 || !holds_data(named)) return {};
+  return {is_stream_file(STDOUT_FILENO, named),
+          is_stream_file(STDERR_FILENO, named)};
 }

@@ -28,9 +28,12 @@ void open_for_writing(OutputFile &f, const std::string &name,
 void write_text(OutputFile &f, std::string_view text, FailurePosition where);
 void write_line_end(OutputFile &f, FailurePosition where);
 
-// True when the name denotes the file that fd has open (a regular file or a
-// FIFO, as the shell's > or >> opens it), or is "-" for standard output:
-// whatever goes to that stream would land in the output. A look by name
-// before the start, so that nothing goes there; the refusal itself comes
-// from open_for_writing.
-bool stream_is_output(int fd, const std::string &name);
+// Which standard streams the name denotes: the file that standard output
+// or standard error has open (a regular file or a FIFO, as the shell's >
+// or >> opens it), or "-" for standard output. Whatever goes to such a
+// stream would land in the output. A look by name before the start, so
+// that nothing goes there; the refusal itself comes from open_for_writing.
+struct NamedStreams {
+  bool screen = false, errors = false;
+};
+NamedStreams streams_named_by(const std::string &name);

@@ -109,8 +109,9 @@ int run_sequence(Run &run, const Program &program, const CommandLine &command) {
   const std::string &output = command.names.output;
   // Where the output file is a stream the program writes, nothing goes
   // there: the data must not be mixed with the screen or a message.
-  c.silent = command.settings.quiet || stream_is_output(c.fd, output);
-  c.errors_silent = stream_is_output(c.errors_fd, output);
+  NamedStreams named = streams_named_by(output);
+  c.silent = command.settings.quiet || named.screen;
+  c.errors_silent = named.errors;
   clear_screen(c);
   print_start(c, program);
   print_announcement(c, command.names);

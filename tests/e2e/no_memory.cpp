@@ -1,11 +1,52 @@
-// Preloaded into a program under test: every operator new fails, as when
-// the program cannot get the memory it needs to start.
+// Preloaded into a program under test: every allocation fails from the
+// moment its main begins, as when the program cannot get the memory it
+// needs to start. What the C++ runtime takes before main (its pool for
+// exceptions) still comes, whether the runtime is linked in or shared.
+#include <cerrno>
 #include <cstddef>
-#include <new>
+#include <dlfcn.h>
 
-void *operator new(std::size_t) {
-  throw std::bad_alloc();
+extern "C" {
+
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *old, std::size_t size);
+
+namespace {
+
+using Main = int (*)(int, char **, char **);
+Main program_main = nullptr;
+bool main_began = false;
+
+int main_that_begins(int argc, char **argv, char **env) {
+  main_began = true;
+  return program_main(argc, argv, env);
 }
-void *operator new[](std::size_t) {
-  throw std::bad_alloc();
+
+void *none() {
+  errno = ENOMEM;
+  return nullptr;
 }
+
+} // namespace
+
+int __libc_start_main(Main main, int argc, char **argv, void (*init)(),
+                      void (*fini)(), void (*rtld_fini)(), void *stack_end) {
+  using Start = int (*)(Main, int, char **, void (*)(), void (*)(),
+                        void (*)(), void *);
+  program_main = main;
+  auto start = reinterpret_cast<Start>(dlsym(RTLD_NEXT, "__libc_start_main"));
+  return start(main_that_begins, argc, argv, init, fini, rtld_fini, stack_end);
+}
+
+void *malloc(std::size_t size) {
+  return main_began ? none() : __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size) {
+  return main_began ? none() : __libc_calloc(count, size);
+}
+void *realloc(void *old, std::size_t size) {
+  return main_began ? none() : __libc_realloc(old, size);
+}
+
+} // extern "C"

@@ -16,8 +16,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "$maintainer" ] ||
   { echo "Maintainer is '$(field Maintainer)', not '$maintainer'"; exit 1; }
 field Description | grep -q dumphex
-for dep in libc6 libstdc++6 libgcc-s1; do
-  field Depends | grep -q "$dep" || { echo "no dependency on $dep"; exit 1; }
+# The C++ runtime is linked into the programs; libc stays shared.
+field Depends | grep -q libc6 || { echo "no dependency on libc6"; exit 1; }
+for dep in libstdc++6 libgcc-s1; do
+  if field Depends | grep -q "$dep"; then
+    echo "a dependency on $dep, which the programs have linked in"
+    exit 1
+  fi
 done
 
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/files"
