@@ -5,6 +5,10 @@
 #include "address_label.h"
 #include "scanner.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace {
 
 // Digit values by byte code, and kNoDigit for every byte that is no hex
@@ -56,42 +60,105 @@ inline int value_or_negative(std::string_view token) {
   return long_token_value(token);
 }
 
-// Hands the byte value of every token from the scan position on to `add`;
-// false at the first invalid token. The hints keep the path of a valid
-// token free of taken jumps: a line ends once, after many tokens.
-template <typename Add> bool for_each_byte(Scanner &s, Add add) {
+LineFault fault_at(std::string_view line, std::string_view token, Fault kind) {
+  constexpr std::size_t kLongest = UINT32_MAX; // longer ones are shown cut
+  return {static_cast<std::size_t>(token.data() - line.data()) + 1,
+          static_cast<std::uint32_t>(std::min(token.size(), kLongest)), kind};
+}
+
+// Writes the byte value of every token from the scan position on to out;
+// the count, or -1 at the first invalid token, which the scanner's token
+// then holds. The hints keep the path of a valid token free of taken
+// jumps: a line ends once, after many tokens.
+long scanned_bytes(Scanner &s, char *out) {
+  long count = 0;
   for (;;) {
     if (!take_next_token(s)) [[unlikely]]
-      return true;
+      return count;
     int value = value_or_negative(s.token);
     if (value < 0) [[unlikely]]
-      return false;
-    add(static_cast<char>(value));
+      return -1;
+    out[count++] = static_cast<char>(value);
   }
 }
 
-// Appends the byte value of every token from the scan position on; false
-// at the first invalid token. The bytes are gathered in a batch and
-// appended a batch at a time, which costs less than a push_back each.
-bool take_tokens(Scanner &s, std::string &bytes) {
-  std::array<char, 128> batch;
-  std::size_t count = 0; // apart from the batch, so that it stays in a register
-  bool valid;
-  // A line of n characters holds at most (n + 1) / 2 tokens. When they all
-  // fit, as those of a dump line do, the batch needs no test of its room.
-  if ((s.length + 1) / 2 <= batch.size()) {
-    valid = for_each_byte(s, [&](char byte) { batch[count++] = byte; });
-  } else {
-    valid = for_each_byte(s, [&](char byte) {
-      if (count == batch.size()) {
-        bytes.append(batch.data(), count);
-        count = 0;
-      }
-      batch[count++] = byte;
-    });
+// A line of hex tokens apart by single separators, as dumphex writes them
+// and most hand-written lines have them, taken in one pass over its bytes
+// into out; -1 for any other line (leading or doubled separators, a token
+// of any other byte, a value over FF), which goes to the scanner instead.
+// For every line it takes it gives the scanner's bytes: its tokens are the
+// scanner's, and none of them can make a comment or a label.
+inline long plain_line_bytes(std::string_view line, char *out) {
+  const char *at = line.data(), *end = at + line.size();
+  long count = 0;
+  // Two digits and a separator, as between the bytes of a dump line.
+  for (; end - at > 2; at += 3) {
+    int value = digit_of(at[0]) * 16 + digit_of(at[1]);
+    if (value < 0 || !is_separator(static_cast<unsigned char>(at[2]))) break;
+    out[count++] = static_cast<char>(value);
   }
-  bytes.append(batch.data(), count);
-  return valid;
+  // One digit and a separator, as in hand-written lines of small values.
+  for (; end - at > 1; at += 2) {
+    int value = digit_of(at[0]);
+    if (value < 0 || !is_separator(static_cast<unsigned char>(at[1]))) break;
+    out[count++] = static_cast<char>(value);
+  }
+  // A last token of two digits or one, as one token on a line of its own.
+  if (at == end) return count;
+  if (end - at <= 2) {
+    int value = end - at == 2 ? digit_of(at[0]) * 16 + digit_of(at[1])
+                              : digit_of(at[0]);
+    if (value >= 0) {
+      out[count] = static_cast<char>(value);
+      return count + 1;
+    }
+  }
+  // Then token by token: leading zeros, at most two digits that count, and
+  // one separator or the end of the line.
+  while (at != end) {
+    const char *start = at;
+    while (at != end && *at == '0')
+      ++at;
+    int value = 0;
+    for (int counted = 0; at != end; ++at) {
+      int digit = digit_of(*at);
+      if (digit < 0) break;
+      if (++counted > 2) return -1; // a value over FF
+      value = value * 16 + digit;
+    }
+    if (at == start) return -1; // no token where one must begin
+    out[count++] = static_cast<char>(value);
+    if (at == end) break;
+    if (!is_separator(static_cast<unsigned char>(*at++))) return -1;
+  }
+  return count;
+}
+
+// Most a line of n characters can give: a token and a separator each.
+std::size_t most_bytes(std::size_t n) {
+  return (n + 1) / 2;
+}
+
+[[gnu::noinline]] LineFault scanned_line_bytes(std::string_view line,
+                                               PendingBytes &pending) {
+  // The scan runs on a local scanner that stays in registers: one that
+  // lives elsewhere would have to be reloaded after every byte stored.
+  Scanner s;
+  start_scan(s, line);
+  skip_separators(s);
+  if (is_comment_mark(s.current)) return {};
+  if (s.current == '/') skip_token(s); // the label token
+  // Room only now: a long comment line takes none.
+  long count = scanned_bytes(s, room_for(pending, most_bytes(line.size())));
+  if (count >= 0) {
+    pending.size += static_cast<std::size_t>(count);
+    return {};
+  }
+  // The bytes before the invalid token are not kept: they are never written.
+  int value = value_or_negative(s.token);
+  return fault_at(line, s.token,
+                  value == kValueOverFF ? Fault::value_over_ff
+                                        : Fault::not_a_hex_digit);
 }
 
 } // namespace
@@ -102,18 +169,27 @@ int token_value(std::string_view token) {
   return kNotAHexDigit;
 }
 
-LineFault take_line_bytes(std::string_view line, std::string &bytes) {
-  // The scan runs on a local scanner that stays in registers: one that
-  // lives elsewhere would have to be reloaded after every byte stored.
-  Scanner s;
-  start_scan(s, line);
-  skip_separators(s);
-  if (is_comment_mark(s.current)) return {};
-  if (s.current == '/') skip_token(s); // the label token
-  if (take_tokens(s, bytes)) return {};
-  int value = value_or_negative(s.token);
-  return {value == kValueOverFF ? Fault::value_over_ff : Fault::not_a_hex_digit,
-          s.token, static_cast<std::size_t>(s.token.data() - line.data()) + 1};
+LineFault take_line_bytes(std::string_view line, PendingBytes &pending) {
+  std::size_t n = line.size();
+  // An empty line, or one token of one or two digits alone on its line.
+  if (n <= 2) {
+    if (n == 0) return {};
+    int value =
+        n == 2 ? digit_of(line[0]) * 16 + digit_of(line[1]) : digit_of(line[0]);
+    if (value >= 0) [[likely]] {
+      *room_for(pending, 1) = static_cast<char>(value);
+      ++pending.size;
+      return {};
+    }
+  } else if (digit_of(line[0]) >= 0) [[likely]] {
+    // A line that begins with a hex digit may be plain.
+    long count = plain_line_bytes(line, room_for(pending, most_bytes(n)));
+    if (count >= 0) [[likely]] {
+      pending.size += static_cast<std::size_t>(count);
+      return {};
+    }
+  }
+  return scanned_line_bytes(line, pending);
 }
 
 LineFault check_address_label(std::string_view line, std::uint64_t address) {
@@ -124,8 +200,7 @@ LineFault check_address_label(std::string_view line, std::uint64_t address) {
   take_token(s);
   if (!is_address_label(s.token) || label_address(s.token) == address)
     return {};
-  return {Fault::address_mismatch, s.token,
-          static_cast<std::size_t>(s.token.data() - line.data()) + 1};
+  return fault_at(line, s.token, Fault::address_mismatch);
 }
 
 const char *fault_reason(Fault kind) {

@@ -2,6 +2,8 @@
 // hex tokens, each giving one byte.
 #pragma once
 
+#include "pending_bytes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,18 +21,25 @@ int token_value(std::string_view token);
 enum class Fault { none, not_a_hex_digit, value_over_ff, address_mismatch };
 
 // The first token of a line that is no byte value, or an address label
-// that is not the line's address, as the report shows it.
+// that is not the line's address, as the report shows it. Small enough to
+// come back in registers: the line conversion gives one for every line.
 struct LineFault {
+  std::size_t column = 0;   // 1-based byte column of the token's first byte
+  std::uint32_t length = 0; // of the token, up to 4 GiB
   Fault kind = Fault::none;
-  std::string_view token; // a view into the line
-  std::size_t column = 0; // 1-based byte column of its first byte
   explicit operator bool() const { return kind != Fault::none; }
 };
 
-// Appends the byte value of every token of the line to bytes: none for a
-// comment line, none for a label token. Gives the first invalid token,
-// after the bytes of the tokens before it.
-LineFault take_line_bytes(std::string_view line, std::string &bytes);
+// The token of the fault in its line.
+inline std::string_view fault_token(const LineFault &fault,
+                                    std::string_view line) {
+  return line.substr(fault.column - 1, fault.length);
+}
+
+// Appends the byte value of every token of the line to the pending bytes:
+// none for a comment line, none for a label token. Gives the first invalid
+// token instead, and then appends nothing: such a line is never written.
+LineFault take_line_bytes(std::string_view line, PendingBytes &pending);
 
 // With --check-addresses: the line's label, when it is an address label
 // ("/", hex digits, an optional ":") that does not give `address`, the

@@ -38,14 +38,17 @@ bool open_files(Run &run, const FileNames &names, Files &files) {
   return end_of_input(files.input, at::end_test);
 }
 
-// Reads the next line; true when it is the last one.
+// Reads the next line; true when it is the last one. Only a line that the
+// chunk does not hold may keep the program waiting for input.
 bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
+  if (take_line_in_chunk(input, line)) [[likely]]
+    return end_of_input(input, at::end_test);
   InputWait wait(line_open_on_terminal(run.console));
-  line = read_line(input, run.line, at::read_line);
+  line = read_line_across_chunks(input, run.line, at::read_line);
   return end_of_input(input, at::end_test);
 }
 
-LineFault take_bytes_of_line(std::string_view line, std::string &pending,
+LineFault take_bytes_of_line(std::string_view line, PendingBytes &pending,
                              const OpenFile &input) {
   try {
     return take_line_bytes(line, pending);
@@ -56,17 +59,19 @@ LineFault take_bytes_of_line(std::string_view line, std::string &pending,
 }
 
 // One write of the pending bytes (none when there are none), then the mark.
-void write_block(Run &run, OutputFile &output, std::string &pending) {
-  if (!pending.empty()) write_text(output, pending, at::write_block);
+void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
+  if (pending.size > 0)
+    write_text(output, pending_view(pending), at::write_block);
   print_item(run.console, "T");
-  pending.clear();
+  pending.size = 0;
 }
 
 // The message on the screen, and on standard error the form that editors
 // and build tools jump to: "FILE:LINE:COLUMN: error: ...". `address` is
 // where the line starts, for a label that names another address.
 void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
-                  const LineFault &fault, std::uint64_t address) {
+                  std::string_view line, const LineFault &fault,
+                  std::uint64_t address) {
   Console &c = run.console;
   print_item(c, "Неверный ввод в строке -");
   print_number(c, static_cast<long long>(line_number));
@@ -77,7 +82,7 @@ void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
   std::string_view file_name = diagnostic_name(c, file, name);
   std::string_view line_text = decimal_digits(line_number, line_digits);
   std::string_view column = decimal_digits(fault.column, column_digits);
-  std::string_view shown = shown_token(fault.token, token);
+  std::string_view shown = shown_token(fault_token(fault, line), token);
   if (fault.kind == Fault::address_mismatch) {
     AddressRoom digits;
     print_diagnostic(c, {file_name, ":", line_text, ":", column,
@@ -95,30 +100,31 @@ void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
 
 int pack_listing(Run &run, const FileNames &names) {
   Files files;
-  std::string pending;
-  pending.reserve(kPendingReserve);
+  PendingBytes pending;
+  grow_pending(pending, kPendingReserve);
   int status = kExitSuccess;
-  // The address of the next line's first byte, modulo 2^64.
+  // The address of the first pending byte, modulo 2^64.
   std::uint64_t address = run.settings.origin.value_or(0);
   bool last = open_files(run, names, files);
   if (last) write_block(run, files.output, pending); // an empty listing
   for (std::uint64_t line_number = 1; !last; ++line_number) {
     std::string_view line;
     last = read_next_line(run, files.input, line);
-    std::size_t before = pending.size();
-    LineFault fault;
-    if (run.settings.check_addresses)
-      fault = check_address_label(line, address);
+    LineFault fault = run.settings.check_addresses
+                          ? check_address_label(line, address + pending.size)
+                          : LineFault{};
     if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);
-    if (fault) {
+    if (fault) [[unlikely]] {
       // The pending bytes are not written.
-      report_fault(run, names.input, line_number, fault, address);
+      report_fault(run, names.input, line_number, line, fault,
+                   address + pending.size);
       status = kExitInvalidInput;
       break;
     }
-    address += pending.size() - before;
-    if (last || pending.size() >= kBlockBytes)
+    if (last || pending.size >= kBlockBytes) {
+      address += pending.size;
       write_block(run, files.output, pending);
+    }
   }
   close_file(files.input.file, at::close_input);
   close_file(files.output.file, at::close_output);

@@ -52,13 +52,15 @@ inline std::size_t find_line_end_by_words(const unsigned char *bytes,
 
 #ifdef __SSE2__
 // Bit i set when byte i of the sixteen at `at` is a CR, an LF or the mark.
+// Of all bytes only LF (0Ah) and the mark (1Ah) give 1Ah with bit 4 set,
+// so two comparisons tell all three.
 inline unsigned line_end_bits(const unsigned char *at) {
   __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-  __m128i ends = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
-                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
-      _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kEndMark))));
-  return static_cast<unsigned>(_mm_movemask_epi8(ends));
+  __m128i lf_or_mark =
+      _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x10)),
+                     _mm_set1_epi8(static_cast<char>(kEndMark)));
+  __m128i cr = _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lf_or_mark, cr)));
 }
 
 // The same, sixteen bytes a test, and the exact index from the bits.
@@ -80,6 +82,11 @@ inline std::size_t find_line_end_sse2(const unsigned char *bytes,
 
 inline std::size_t find_line_end(const unsigned char *bytes, std::size_t from,
                                  std::size_t length) {
+  // A line of one token of two digits, one on each line, ends two bytes
+  // on: looked at first, at the cost of one comparison for other lines.
+  if (from + 2 < length && ends_line(bytes[from + 2]) &&
+      !ends_line(bytes[from]) && !ends_line(bytes[from + 1]))
+    return from + 2;
 #ifdef __SSE2__
   return find_line_end_sse2(bytes, from, length);
 #else

@@ -33,8 +33,8 @@ void refill_chunk(LineInput &f, FailurePosition where) {
 
 // The next byte of the data without taking it, or -1 when none is left.
 int peek_byte(LineInput &f, FailurePosition where) {
-  if (f.data_ended) return -1;
   if (f.chunk_position == f.chunk_length) {
+    if (f.data_ended) return -1;
     refill_chunk(f, where);
     if (f.data_ended) return -1;
   }
@@ -53,6 +53,7 @@ bool take_end_in_chunk(LineInput &f, std::size_t end) {
   if (end == f.chunk_length) return false;
   unsigned char b = f.chunk[end];
   if (b == kEndMark) {
+    f.chunk_position = end; // where peek_byte finds the end again
     f.data_ended = true;
     return true;
   }
@@ -93,9 +94,9 @@ void skip_byte_order_mark(LineInput &f, FailurePosition where) {
     f.chunk_position = kMark.size();
 }
 
-std::string_view read_line(LineInput &f, std::string &buffer,
-                           FailurePosition where) {
-  // Most lines lie whole in the chunk, and are handed out where they are.
+std::string_view read_line_across_chunks(LineInput &f, std::string &buffer,
+                                         FailurePosition where) {
+  // A line that ends near the end of the chunk may still lie in it.
   const char *chunk = reinterpret_cast<const char *>(f.chunk.data());
   std::size_t start = f.chunk_position;
   std::size_t end = find_line_end(f.chunk.data(), start, f.chunk_length);
@@ -118,6 +119,6 @@ std::string_view read_line(LineInput &f, std::string &buffer,
   return buffer;
 }
 
-bool end_of_input(LineInput &f, FailurePosition where) {
+bool end_of_input_after_chunk(LineInput &f, FailurePosition where) {
   return peek_byte(f, where) < 0;
 }

@@ -41,3 +41,40 @@ void skip_byte_order_mark(LineInput &f, FailurePosition where);
 std::string_view read_line(LineInput &f, std::string &buffer,
                            FailurePosition where);
 bool end_of_input(LineInput &f, FailurePosition where);
+
+// A line that lies whole in the chunk with room for a CR LF and a byte
+// after it, as most lines of a listing do: taken without a read, and the
+// end test that follows reads nothing either. False, with nothing taken,
+// for any other line. It runs for every line of a listing: inline.
+inline bool take_line_in_chunk(LineInput &f, std::string_view &line) {
+  const unsigned char *chunk = f.chunk.data();
+  std::size_t start = f.chunk_position;
+  std::size_t end = find_line_end(chunk, start, f.chunk_length);
+  if (end + 2 >= f.chunk_length || chunk[end] == kEndMark) return false;
+  // A CR LF is one line end; a further LF ends a line of its own.
+  bool cr_lf = chunk[end] == '\r' && chunk[end + 1] == '\n';
+  f.chunk_position = end + 1 + (cr_lf ? 1 : 0);
+  line = {reinterpret_cast<const char *>(chunk) + start, end - start};
+  return true;
+}
+
+// The ways for what the chunk does not hold: a line that takes reads, and
+// a test that needs the next chunk or meets the end mark.
+std::string_view read_line_across_chunks(LineInput &f, std::string &buffer,
+                                         FailurePosition where);
+bool end_of_input_after_chunk(LineInput &f, FailurePosition where);
+
+inline std::string_view read_line(LineInput &f, std::string &buffer,
+                                  FailurePosition where) {
+  std::string_view line;
+  if (take_line_in_chunk(f, line)) [[likely]]
+    return line;
+  return read_line_across_chunks(f, buffer, where);
+}
+
+inline bool end_of_input(LineInput &f, FailurePosition where) {
+  if (f.chunk_position < f.chunk_length &&
+      f.chunk[f.chunk_position] != kEndMark) [[likely]]
+    return false;
+  return end_of_input_after_chunk(f, where);
+}

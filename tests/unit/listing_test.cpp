@@ -1,6 +1,7 @@
 // Listing lines: token conversion (hex digits in either case, leading
 // zeros, every kind of invalid token) and the bytes of whole lines.
 #include "listing_line.h"
+#include "listing_model.h"
 
 #include <gtest/gtest.h>
 
@@ -185,20 +186,63 @@ std::vector<LineCase> line_cases() {
   return cases;
 }
 
+// Pending bytes that hold the given ones, with no room to spare, so that
+// every line has to make room for its bytes.
+PendingBytes pending_holding(std::string_view bytes) {
+  PendingBytes p;
+  grow_pending(p, bytes.size());
+  bytes.copy(room_for(p, bytes.size()), bytes.size());
+  p.size = bytes.size();
+  return p;
+}
+
 TEST(TakeLineBytes, AppendsTheBytesOfEveryToken) {
   for (const LineCase &c : line_cases()) {
     SCOPED_TRACE(c.name);
-    std::string bytes = "pending";
-    LineFault fault = take_line_bytes(c.line, bytes);
+    PendingBytes pending = pending_holding("pending");
+    LineFault fault = take_line_bytes(c.line, pending);
     EXPECT_EQ(fault.kind, c.fault);
-    EXPECT_TRUE(bytes == "pending" + c.bytes);
-    EXPECT_EQ(bytes.size(), 7 + c.bytes.size());
-    EXPECT_EQ(fault.token, c.token);
+    // A line with an invalid token appends nothing: it is never written.
+    std::string appended = fault ? "" : c.bytes;
+    EXPECT_TRUE(pending_view(pending) == "pending" + appended);
     EXPECT_EQ(fault.column, c.column);
-    if (fault) { // a view into the line itself
-      EXPECT_EQ(fault.token.data(), c.line.data() + c.column - 1);
+    if (fault) {
+      EXPECT_EQ(fault_token(fault, c.line), c.token);
     }
   }
+}
+
+// Every line of up to five bytes drawn from the edges of each class (hex
+// digits, the separators around them, token characters that are no digit)
+// gives what the independent model of the listing rules gives for it: a
+// line of plain tokens takes one way, every other line the scanner.
+TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
+  const std::string alphabet = std::string("0aF9 \t!\"\0G;/#\xff", 15);
+  std::vector<std::size_t> digits;
+  std::size_t lines = 0;
+  for (std::size_t length = 0; length <= 5; ++length) {
+    digits.assign(length, 0);
+    for (;;) {
+      std::string line;
+      for (std::size_t d : digits)
+        line += alphabet[d];
+      PendingBytes pending = pending_holding("");
+      LineFault fault = take_line_bytes(line, pending);
+      ListingOutcome model = model_listing(line + "\n");
+      ASSERT_EQ(fault.kind != Fault::none, model.status == 1)
+          << testing::PrintToString(line);
+      if (!fault) {
+        ASSERT_EQ(pending_view(pending), model.written)
+            << testing::PrintToString(line);
+      }
+      ++lines;
+      std::size_t i = 0; // the next line, as digits of the alphabet's base
+      while (i < length && ++digits[i] == alphabet.size())
+        digits[i++] = 0;
+      if (i == length) break;
+    }
+  }
+  EXPECT_EQ(lines, 813616u); // 1 + 15 + 15^2 + ... + 15^5
 }
 
 } // namespace

@@ -35,7 +35,8 @@ TEST(DumpLine, AddressLabelsOfFourDigitsOrMore) {
   };
   for (const auto &[address, label] : cases) {
     char room[kLongestDumpLine];
-    std::string_view line = format_dump_line(sample_record(), 16, address, room);
+    std::string_view line =
+        format_dump_line(sample_record(), 16, address, room);
     EXPECT_EQ(line, label + "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
     EXPECT_LE(line.size(), kLongestDumpLine);
   }
