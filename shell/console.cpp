@@ -70,6 +70,15 @@ void clear_screen(Console &c) {
 void print_item(Console &c, std::string_view text) {
   if (break_pending()) raise_break();
   if (c.silent) return;
+  // An item that ends before the last column goes out as it is: no line
+  // end before it or in it.
+  std::size_t n = character_count(text);
+  if (static_cast<std::size_t>(c.column) + n <=
+      static_cast<std::size_t>(kLineWidth)) {
+    write_screen(c, text);
+    c.column += static_cast<int>(n);
+    return;
+  }
   // At most one line end before the item and one per 80 characters in it.
   std::size_t most = text.size() + 1 + text.size() / kLineWidth;
   ShortText short_text;

@@ -40,6 +40,12 @@ bool unsafe_on_terminal(std::string_view character) {
 
 std::string_view shown_name(std::string_view name, bool terminal,
                             NameRoom &room) {
+  // Most names hold nothing to mask, and are shown as they are.
+  auto plain = [terminal](char ch) {
+    auto b = static_cast<unsigned char>(ch);
+    return b >= 32 && (b < 0x7F || !terminal);
+  };
+  if (std::all_of(name.begin(), name.end(), plain)) return name;
   name = name.substr(0, std::min(name.size(), sizeof room.bytes));
   std::size_t shown = 0;
   for (std::size_t i = 0; i < name.size();) {
@@ -68,8 +74,19 @@ std::size_t character_bytes(std::string_view text, std::size_t i) {
 }
 
 std::size_t character_count(std::string_view text) {
+  // ASCII and two-byte sequences (the Cyrillic of the screen) are told
+  // here; every other byte goes to character_bytes.
   std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); i += character_bytes(text, i))
-    ++count;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() &&
+               is_continuation(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+    } else {
+      i += character_bytes(text, i);
+    }
+  }
   return count;
 }

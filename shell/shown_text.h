@@ -17,9 +17,10 @@ struct NameRoom {
   char bytes[kLongestArgument];
 };
 
-// The name as it may be shown, masked into room: control characters
-// (codes 0 to 31) as "?", and on a terminal also DEL, C1 controls and bytes
-// outside UTF-8. Each "?" is one character.
+// The name as it may be shown: itself when it holds nothing to mask, else
+// masked into room: control characters (codes 0 to 31) as "?", and on a
+// terminal also DEL, C1 controls and bytes outside UTF-8. Each "?" is one
+// character.
 std::string_view shown_name(std::string_view name, bool terminal,
                             NameRoom &room);
 
