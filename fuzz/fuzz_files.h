@@ -13,5 +13,4 @@ void put_file(const std::string &path, const std::uint8_t *data,
 std::string get_file(const std::string &path);
 // Descriptor of /dev/null, opened once: the console of the conversions and
 // their standard error.
-
 int null_screen();

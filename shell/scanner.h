@@ -32,7 +32,6 @@ constexpr bool is_separator(int c) {
 // character exactly where a step-by-step scan would: the end is tested
 // right after each move and before the next read, so nothing past the text
 // is read and the last character read stays current.
-
 namespace scanner_detail {
 
 inline int byte_at(const Scanner &s, std::size_t index) {

@@ -98,7 +98,6 @@ bool sleeps_in(pid_t pid, const std::string &function);
 // True while the signal waits to be taken by the process.
 bool signal_pending(pid_t pid, int signal);
 // Polls until ready() is true or the given time has passed; false then.
-
 bool eventually(const std::function<bool()> &ready, int seconds = 20);
 // Reads fd until what was read ends with the given text, the end comes, or
 // the given time has passed.
