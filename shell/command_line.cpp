@@ -128,6 +128,7 @@ CommandLine read_command_line(std::string_view program,
     say(c, "two file names are needed; see '", program, " --help'");
     return c;
   }
-  c.names = {argv[optind], argv[optind + 1]};
+  c.input = argv[optind];
+  c.output = argv[optind + 1];
   return c;
 }

@@ -37,7 +37,10 @@ enum class Request { convert, help, version, usage };
 struct CommandLine {
   Request request = Request::usage;
   Settings settings;
-  FileNames names; // for Request::convert
+  // For Request::convert: the two names, in the arguments of main. Reading
+  // the command line takes no memory, so that even the start-up memory
+  // message knows -q.
+  std::string_view input, output;
   // For Request::usage: what is wrong, for the line on standard error, in
   // pieces (the words, an argument as given, the words after it).
   std::array<std::string_view, 3> problem;

@@ -86,7 +86,8 @@ void print_version(const Console &c, const Program &program) {
   write_all(c.fd, line, 3, OnSignal::stop);
 }
 
-int run_sequence(Run &run, const Program &program, const CommandLine &command) {
+int run_sequence(Run &run, const Program &program, const CommandLine &command,
+                 FileNames &names) {
   Console &c = run.console;
   switch (command.request) {
   case Request::version:
@@ -106,16 +107,16 @@ int run_sequence(Run &run, const Program &program, const CommandLine &command) {
   case Request::convert:
     break;
   }
-  const std::string &output = command.names.output;
+  names = {std::string(command.input), std::string(command.output)};
   // Where the output file is a stream the program writes, nothing goes
   // there: the data must not be mixed with the screen or a message.
-  NamedStreams named = streams_named_by(output);
+  NamedStreams named = streams_named_by(names.output);
   c.silent = command.settings.quiet || named.screen;
   c.errors_silent = named.errors;
   clear_screen(c);
   print_start(c, program);
-  print_announcement(c, command.names);
-  return program.convert(run, command.names);
+  print_announcement(c, names);
+  return program.convert(run, names);
 }
 
 // Prints the report of an error and its line on standard error, and gives
@@ -154,12 +155,14 @@ bool open_closed_standard_descriptors() {
   return true;
 }
 
-int start_up_memory_failure(const Program &program) {
+int start_up_memory_failure(const Program &program, bool quiet) {
   static constexpr std::string_view kMessage =
       "Program too big to fit in memory";
-  write_all(STDOUT_FILENO, kMessage, OnSignal::stop);
-  Console screen; // the message leaves the screen's line unfinished
-  screen.column = 1 + static_cast<int>(kMessage.size());
+  Console screen;
+  if (!quiet) {
+    write_all(STDOUT_FILENO, kMessage, OnSignal::stop);
+    screen.column = 1 + static_cast<int>(kMessage.size()); // left unfinished
+  }
   try {
     print_diagnostic(screen, {program.name, ": ", kOutOfMemory});
   } catch (const Stop &) {
@@ -177,20 +180,21 @@ int run_program(const Program &program, int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   if (program.takes_break) install_break_handlers();
+  CommandLine command =
+      read_command_line(program.name, program.options, argc, argv);
   Run run;
   run.program = program.name;
+  run.settings = command.settings;
   run.console.terminal = isatty(run.console.fd) != 0;
   try {
     run.line.reserve(program.line_reserve);
   } catch (const std::bad_alloc &) {
-    return start_up_memory_failure(program);
+    return start_up_memory_failure(program, command.settings.quiet);
   }
-  CommandLine command; // its names outlive a stop, which may show them
+  FileNames names; // they outlive a stop, which may show them
   int status;
   try {
-    command = read_command_line(program.name, program.options, argc, argv);
-    run.settings = command.settings;
-    status = run_sequence(run, program, command);
+    status = run_sequence(run, program, command, names);
   } catch (const Stop &stop) {
     status = report_stop(run, stop);
   } catch (const std::bad_alloc &) {

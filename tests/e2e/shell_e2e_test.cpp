@@ -258,15 +258,19 @@ TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
                     "program, static and of another machine, cannot load "
                     "the native library that makes its allocations fail";
   for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
-    TempDir dir;
-    RunOptions options = in_folder(dir.path());
-    options.in_child = [] { setenv("LD_PRELOAD", NO_MEMORY_PATH, 1); };
-    RunResult r = run_executable(p->exe, {"a", "b"}, options);
-    EXPECT_EQ(r.screen, "Program too big to fit in memory");
-    EXPECT_EQ(r.errors, p->name + ": out of memory\n");
-    EXPECT_EQ(r.status, 14);
-
-    EXPECT_FALSE(file_exists(dir / "b"));
+    for (bool quiet : {false, true}) {
+      SCOPED_TRACE(p->name + (quiet ? " -q" : ""));
+      TempDir dir;
+      RunOptions options = in_folder(dir.path());
+      options.in_child = [] { setenv("LD_PRELOAD", NO_MEMORY_PATH, 1); };
+      std::vector<std::string> args = {"a", "b"};
+      if (quiet) args.push_back("-q");
+      RunResult r = run_executable(p->exe, args, options);
+      EXPECT_EQ(r.screen, quiet ? "" : "Program too big to fit in memory");
+      EXPECT_EQ(r.errors, p->name + ": out of memory\n");
+      EXPECT_EQ(r.status, 14);
+      EXPECT_FALSE(file_exists(dir / "b"));
+    }
   }
 }
 
