@@ -20,9 +20,16 @@ sigset_t taken_signals() {
   return set;
 }
 
+#ifdef HEXPAIR_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 // Only async-signal-safe calls from here on: write, tcflush, sigaction,
 // sigprocmask, raise, setitimer (alarm's own call on Linux).
 [[noreturn]] void restore_default_and_raise() {
+#ifdef HEXPAIR_COVERAGE
+  __gcov_dump(); // a process that a signal ends writes no counts of its own
+#endif
   int sig = break_state::first_signal;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;

@@ -37,10 +37,9 @@ const option *with_code(const Table &table, int code) {
   return nullptr;
 }
 
-// Only the first problem is told.
+// The problem told; the callers tell only the first.
 void say(CommandLine &c, std::string_view words, std::string_view what,
          std::string_view after) {
-  if (c.request == Request::usage && !c.problem[0].empty()) return;
   c.request = Request::usage;
   c.problem = {words, what, after};
 }
@@ -49,10 +48,12 @@ void say(CommandLine &c, std::string_view words, std::string_view what,
 // long option given a value it does not take.
 template <typename Table>
 void say_refused(CommandLine &c, const Table &table, std::string_view arg) {
+  // An unknown letter is no option's code, so a known code means a long
+  // option given a value.
   const option *known = optopt != 0 ? with_code(table, optopt) : nullptr;
   if (optopt == 0)
     say(c, "unknown option '", arg, "'");
-  else if (known && arg.starts_with("--"))
+  else if (known)
     say(c, "option '--", known->name, "' takes no value");
   else
     say(c, "unknown option '-", letter(optopt), "'");
@@ -119,6 +120,7 @@ CommandLine read_command_line(std::string_view program,
   }
   if (decided) return c;
   if (origin_given && !c.settings.addresses && !c.settings.check_addresses) {
+    // A program that takes --origin takes one of the two.
     const option *needed = with_code(table, kOptionAddresses);
     if (!needed) needed = with_code(table, kOptionCheckAddresses);
     say(c, "option '--origin' needs '--", needed ? needed->name : "", "'");

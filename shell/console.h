@@ -37,7 +37,7 @@ void end_line(Console &c);
 // True when the screen is a terminal whose line has not been ended: before
 // the program ends, the line is ended, so the prompt starts on its own.
 inline bool line_open_on_terminal(const Console &c) {
-  return c.terminal && c.column != 1 && !c.silent;
+  return c.terminal && c.column != 1; // a silent screen stays at column 1
 }
 
 // Sign place ("-" or blank), decimal digits, one blank: written into room,

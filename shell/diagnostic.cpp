@@ -25,14 +25,15 @@ void print_diagnostic(Console &screen,
   if (screen.errors_silent) return;
   iovec line[kMostPieces + 2];
   int count = 0;
-  if (screen.column != 1 && !screen.silent &&
-      same_file(screen.fd, screen.errors_fd)) {
+  // A silent screen stays at column 1.
+  if (screen.column != 1 && same_file(screen.fd, screen.errors_fd)) {
     line[count++] = piece("\n");
     screen.column = 1; // as a person sees it, the screen's line has ended
   }
-  for (std::string_view p : pieces)
+  for (std::string_view p : pieces) // the callers give a dozen at most
     if (count < static_cast<int>(kMostPieces)) line[count++] = piece(p);
   line[count++] = piece("\n");
+  // A break that came since the last print item stops the line too.
   if (write_all(screen.errors_fd, line, count, OnSignal::stop) ==
       kStoppedBySignal)
     raise_break();

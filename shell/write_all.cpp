@@ -40,7 +40,8 @@ int write_all(int fd, iovec *pieces, int count, OnSignal rule) {
   int outer = wait;
   wait = state_for(rule);
   // The state is set before the flag is looked at: a signal after this
-  // look is taken by the handler as the state says.
+  // look is taken by the handler as the state says, one before it here
+  // (a signal that came since the caller last looked).
   if (rule == OnSignal::stop && pending) {
     wait = outer;
     return kStoppedBySignal;
@@ -58,7 +59,7 @@ int write_all(int fd, iovec *pieces, int count, OnSignal rule) {
       result = errno;
       break;
     }
-    if (n == 0) { // nothing taken and no reason given: no room
+    if (n == 0) { // a device that takes nothing and says nothing: no room
       result = ENOSPC;
       break;
     }

@@ -130,6 +130,45 @@ TEST(Dump, FileFailuresEndInTheirReport) {
   }
 }
 
+// No descriptor left for the output: error 67, whether the input is named
+// or standard input, and whether the output is named or standard output.
+// One descriptor beside the standard three is left, for the loader and then
+// the input.
+TEST(Dump, TooManyOpenFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown_output;
+  };
+  const std::vector<Case> cases = {
+      {{"in", "out"}, "out"},
+      {{"-", "out"}, "out"},
+      {{"-q", "in", "-"}, "-"},
+  };
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(p->name + " " + testing::PrintToString(c.args));
+      TempDir dir;
+      write_file(dir / "in", "41\r\n");
+      RunOptions options = with_hook([] {
+        rlimit lim{4, 4};
+        setrlimit(RLIMIT_NOFILE, &lim);
+      });
+      options.cwd = dir.path();
+      options.stdin_path = dir / "in";
+      RunResult r = run_executable(p->exe, c.args, options);
+      int position = p == &dumphex() ? 140 : 220;
+      if (c.args[0] != "-q") {
+        EXPECT_EQ(r.screen, announced(*p, c.args[0], "out") +
+                                error_report_text(67, position));
+      }
+      EXPECT_EQ(r.errors,
+                p->name + ": " + c.shown_output + ": Too many open files\n");
+      EXPECT_EQ(r.status, 67);
+      EXPECT_FALSE(file_exists(dir / "out"));
+    }
+  }
+}
+
 TEST(Dump, AReadOnlyInputIsDumped) {
   TempDir dir;
   std::string bytes = random_bytes(33, 5);

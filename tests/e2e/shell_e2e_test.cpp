@@ -129,6 +129,22 @@ const std::vector<CommandLineCase> kCommandLines = {
      "",
      "",
      "option '--quiet' takes no value"},
+    {"--help after a problem",
+     {"-x", "--help"},
+     Outcome::usage,
+     "",
+     "",
+     "",
+     "",
+     "unknown option '-x'"},
+    {"a value missing after a problem",
+     {"--bogus", "a", "--origin"},
+     Outcome::usage,
+     "",
+     "",
+     "",
+     "",
+     "unknown option '--bogus'"},
     {"the first problem is told",
      {"-x", "--xyz", "a"},
      Outcome::usage,
@@ -271,6 +287,33 @@ TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
       EXPECT_EQ(r.status, 14);
       EXPECT_FALSE(file_exists(dir / "b"));
     }
+  }
+}
+
+// Memory that runs out after the start, where no place of the programs'
+// own is at work (here in taking the names): the report of error 14 at the
+// frame's own place, 10.
+TEST(StartUp, MemoryThatRunsOutOnTheWay) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "LD_PRELOAD would reach the emulator, not the program";
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    SCOPED_TRACE(p->name);
+    TempDir dir;
+    const std::string in = "an-input-of-a-long-name", out = "an-output-too";
+    write_file(dir / in, "41\r\n");
+    RunOptions options = in_folder(dir.path());
+    options.in_child = [] {
+      setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
+      setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN", "1", 1); // the line's reserve
+    };
+    RunResult r = run_executable(p->exe, {in, out}, options);
+    EXPECT_EQ(r.screen, error_report_text(14, 10));
+    EXPECT_EQ(r.errors, p->name + ": out of memory\n");
+    EXPECT_EQ(r.status, 14);
+    EXPECT_FALSE(file_exists(dir / out));
   }
 }
 

@@ -223,4 +223,45 @@ TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
   }
 }
 
+// A reader that goes on reading, slowly: the block is finished however
+// long it takes, and the run ends by the signal after it.
+TEST(Signals, AReaderThatGoesOnReadingGetsTheWholeBlock) {
+  std::string line;
+  for (int i = 0; i < 60000; ++i)
+    line += "41 ";
+  TempDir dir;
+  write_file(dir / "in", line + "\r\n" + line + "\r\n");
+  ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  Child child =
+      start_executable(HEXPAIR_PACKHEX, {"in", "out"}, in_folder(dir.path()));
+  ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  kill(child.pid, SIGTERM);
+  // A page each tenth of a second: some one and a half seconds for the
+  // block, five times as often as the half second without a byte that
+  // gives up.
+  std::string output;
+  for (int empty = 0; empty < 20;) {
+    char page[4096];
+    ssize_t n = read(reader, page, sizeof page);
+    if (n > 0) {
+      output.append(page, static_cast<std::size_t>(n));
+      empty = 0;
+    } else if (n == 0) {
+      break; // the writer is gone
+    } else {
+      ++empty;
+    }
+    usleep(100000);
+  }
+  close(reader);
+  EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGTERM);
+  close(child.stdout_fd);
+  close(child.stderr_fd);
+  EXPECT_EQ(output.size(), 60000u);
+  EXPECT_TRUE(output == std::string(60000, 'A'));
+}
+
 } // namespace

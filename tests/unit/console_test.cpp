@@ -128,6 +128,26 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
       {"U+00A0 is no control", "\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},
       {"bytes outside UTF-8", "\xff\xc0\x80", "\xff\xc0\x80", "???"},
       {"a cut sequence", "\xe2\x82", "\xe2\x82", "??"},
+      {"a sequence cut by an ASCII byte",
+       "\xe2\x82"
+       "A",
+       "\xe2\x82"
+       "A",
+       "??A"},
+      {"the edges of three and four bytes",
+       "\xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+       "\xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+       "\xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+      {"overlong, surrogate and past U+10FFFF",
+       "\xe0\x9f\xbf\xed\xa0\x80\xf0\x8f\xbf\xbf\xf4\x90\x80\x80",
+       "\xe0\x9f\xbf\xed\xa0\x80\xf0\x8f\xbf\xbf\xf4\x90\x80\x80",
+       "??????????????"},
+      {"four bytes with a bad last one",
+       "\xf3\xbf\xbf"
+       "A",
+       "\xf3\xbf\xbf"
+       "A",
+       "???A"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,6 +60,7 @@ TEST(OpenFile, RefusalsAndTheirCodes) {
   symlink("../no/x", (dir / "sub/up-to-missing-folder").c_str());
   symlink("to-missing-folder", (dir / "chain").c_str());
   symlink("folder/none", (dir / "into-folder").c_str());
+  symlink("/hexpair-no-folder/x", (dir / "absolute").c_str());
   const std::vector<OpenCase> cases = {
       {"empty name, record reading", "", OpenCase::record, 64},
       {"empty name, line reading", "", OpenCase::line, 64},
@@ -75,6 +76,10 @@ TEST(OpenFile, RefusalsAndTheirCodes) {
       {"a relative link from a subfolder", "sub/up-to-missing-folder",
        OpenCase::writing, 76},
       {"a chain of links", "chain", OpenCase::writing, 76},
+      {"an absolute link into a missing folder", "absolute", OpenCase::line,
+       76},
+      {"a missing file in the root folder", "/hexpair-no-file", OpenCase::line,
+       53},
       {"a link into a folder that is there, writing", "into-folder",
        OpenCase::writing, 0},
       {"a folder for record reading", "folder", OpenCase::record, 75},
@@ -83,7 +88,9 @@ TEST(OpenFile, RefusalsAndTheirCodes) {
   };
   for (const OpenCase &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = c.path.empty() ? "" : dir / c.path;
+    std::string path = c.path.empty()            ? ""
+                       : c.path.starts_with('/') ? c.path
+                                                 : dir / c.path;
     EXPECT_EQ(open_code(path, c.way), c.code);
   }
   EXPECT_FALSE(file_exists(dir / "nope"));

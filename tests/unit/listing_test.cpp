@@ -48,6 +48,7 @@ TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
       {"4Z", "4Z"},
       {"\xd0\x90", "\\xD0\\x90"},
       {"a\x7f\\", "a\\x7F\\x5C"},
+      {"\x01", "\\x01"}, // no token holds one, but the rule is the same
       {std::string(40, 'g'), std::string(40, 'g')},
       {std::string(41, 'g'), std::string(40, 'g') + "..."},
       {std::string(39, 'g') + "\xff\xff", std::string(39, 'g') + "\\xFF..."},
