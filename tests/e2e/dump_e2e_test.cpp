@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +151,8 @@ TEST(Dump, TooManyOpenFiles) {
       TempDir dir;
       write_file(dir / "in", "41\r\n");
       RunOptions options = with_hook([] {
+        // Nothing but the standard three reaches the program.
+        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         rlimit lim{4, 4};
         setrlimit(RLIMIT_NOFILE, &lim);
       });
