@@ -6,10 +6,12 @@
 #include "test_support.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -135,7 +137,11 @@ TEST(Signals, CtrlCOnATerminalStoppedWithCtrlS) {
   ASSERT_EQ(write(feed, listing.data(), block + 50), // and a line more
             static_cast<ssize_t>(block + 50));
   read_until(child.terminal, "Трансляция\nT");
-  ASSERT_EQ(write(child.terminal, "\x13", 1), 1);
+  // Output stopped as Ctrl+S stops it, at once: the typed key would be
+  // taken by the terminal only some time later.
+  int slave = open(ptsname(child.terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
   ASSERT_EQ(write(feed, listing.data() + block + 50, block),
             static_cast<ssize_t>(block));
   // The terminal's writer waits in wait_woken until output is started again.
@@ -143,6 +149,7 @@ TEST(Signals, CtrlCOnATerminalStoppedWithCtrlS) {
       << "packhex never waited on the stopped terminal";
   ASSERT_EQ(write(child.terminal, "\x03", 1), 1);
   RunResult r = finish_on_terminal(child, 1);
+  close(slave);
   close(feed);
   EXPECT_EQ(r.status, kKilledBy + SIGINT);
   EXPECT_TRUE(read_file(dir / "out") == bytes.substr(0, 2 * 512));
