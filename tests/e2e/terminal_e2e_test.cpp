@@ -86,6 +86,15 @@ TEST(Terminal, AReportWithStandardErrorElsewhereStillEndsItsLine) {
   EXPECT_EQ(r.errors, "packhex: none: No such file or directory\n");
 }
 
+// --help and --version are not a run: the screen stays as it is.
+TEST(Terminal, HelpAndVersionNeverClear) {
+  TempDir dir;
+  RunResult help = run_on_terminal(packhex().exe, {"--help"}, on_terminal(dir));
+  EXPECT_EQ(help.screen, help_screen(packhex()));
+  RunResult version = run_on_terminal(dumphex().exe, {"-V"}, on_terminal(dir));
+  EXPECT_EQ(version.screen, "dumphex (hexpair) " HEXPAIR_VERSION "\n");
+}
+
 TEST(Terminal, NoClearingWhereTermTakesNoEscapes) {
   for (const char *term : {"dumb", "", static_cast<const char *>(nullptr)}) {
     SCOPED_TRACE(term ? term : "unset");
