@@ -60,6 +60,7 @@ inline int value_or_negative(std::string_view token) {
   return long_token_value(token);
 }
 
+// The fault of a token, a view into its line.
 LineFault fault_at(std::string_view line, std::string_view token, Fault kind) {
   constexpr std::size_t kLongest = UINT32_MAX; // longer ones are shown cut
   return {static_cast<std::size_t>(token.data() - line.data()) + 1,

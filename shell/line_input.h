@@ -33,15 +33,6 @@ void open_for_line_reading(LineInput &f, const std::string &name,
 // editor saving "UTF-8 with BOM" puts it there.
 void skip_byte_order_mark(LineInput &f, FailurePosition where);
 
-// The next line, without its line end. Callers make the end-of-input test
-// first: there must be a line left. The line is a view into the chunk when
-// it lies whole in it, its end and the byte after that included, else into
-// `buffer`, where it was gathered. The view holds until the next read_line
-// on f, across end-of-input tests.
-std::string_view read_line(LineInput &f, std::string &buffer,
-                           FailurePosition where);
-bool end_of_input(LineInput &f, FailurePosition where);
-
 // A line that lies whole in the chunk with room for a CR LF and a byte
 // after it, as most lines of a listing do: taken without a read, and the
 // end test that follows reads nothing either. False, with nothing taken,
@@ -64,6 +55,11 @@ std::string_view read_line_across_chunks(LineInput &f, std::string &buffer,
                                          FailurePosition where);
 bool end_of_input_after_chunk(LineInput &f, FailurePosition where);
 
+// The next line, without its line end. Callers make the end-of-input test
+// first: there must be a line left. The line is a view into the chunk when
+// it lies whole in it, its end and the byte after that included, else into
+// `buffer`, where it was gathered. The view holds until the next read_line
+// on f, across end-of-input tests.
 inline std::string_view read_line(LineInput &f, std::string &buffer,
                                   FailurePosition where) {
   std::string_view line;
@@ -72,6 +68,7 @@ inline std::string_view read_line(LineInput &f, std::string &buffer,
   return read_line_across_chunks(f, buffer, where);
 }
 
+// True when no line is left: the data have ended, or the end mark comes.
 inline bool end_of_input(LineInput &f, FailurePosition where) {
   if (f.chunk_position < f.chunk_length &&
       f.chunk[f.chunk_position] != kEndMark) [[likely]]
