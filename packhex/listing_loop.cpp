@@ -41,8 +41,11 @@ bool open_files(Run &run, const FileNames &names, Files &files) {
 // Reads the next line; true when it is the last one. Only a line that the
 // chunk does not hold may keep the program waiting for input.
 bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
+  // Such a line leaves the byte after it in the chunk: only the end mark
+  // can end the input there.
   if (take_line_in_chunk(input, line)) [[likely]]
-    return end_of_input(input, at::end_test);
+    return input.chunk[input.chunk_position] == kEndMark &&
+           end_of_input_after_chunk(input, at::end_test);
   InputWait wait(line_open_on_terminal(run.console));
   line = read_line_across_chunks(input, run.line, at::read_line);
   return end_of_input(input, at::end_test);
@@ -105,12 +108,13 @@ int pack_listing(Run &run, const FileNames &names) {
   int status = kExitSuccess;
   // The address of the first pending byte, modulo 2^64.
   std::uint64_t address = run.settings.origin.value_or(0);
+  const bool check_addresses = run.settings.check_addresses;
   bool last = open_files(run, names, files);
   if (last) write_block(run, files.output, pending); // an empty listing
   for (std::uint64_t line_number = 1; !last; ++line_number) {
     std::string_view line;
     last = read_next_line(run, files.input, line);
-    LineFault fault = run.settings.check_addresses
+    LineFault fault = check_addresses
                           ? check_address_label(line, address + pending.size)
                           : LineFault{};
     if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);

@@ -5,6 +5,7 @@
 // every build that can compile them, so that the tests run both.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +16,15 @@
 
 constexpr unsigned char kEndMark = 0x1A; // end of text in a listing
 
+// CR, LF and the end mark, by byte: one load a test.
+constexpr auto kEndsLine = [] {
+  std::array<bool, 256> ends{};
+  ends['\r'] = ends['\n'] = ends[kEndMark] = true;
+  return ends;
+}();
+
 inline bool ends_line(unsigned char b) {
-  // Text bytes are above 1Ah and pass with one comparison.
-  return b <= kEndMark && (b == '\r' || b == '\n' || b == kEndMark);
+  return kEndsLine[b];
 }
 
 // The index of the first CR, LF or end mark in bytes [from, length), or the

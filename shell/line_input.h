@@ -41,10 +41,11 @@ inline bool take_line_in_chunk(LineInput &f, std::string_view &line) {
   const unsigned char *chunk = f.chunk.data();
   std::size_t start = f.chunk_position;
   std::size_t end = find_line_end(chunk, start, f.chunk_length);
-  if (end + 2 >= f.chunk_length || chunk[end] == kEndMark) return false;
+  unsigned char b = chunk[end];
+  if (end + 2 >= f.chunk_length || b == kEndMark) return false;
   // A CR LF is one line end; a further LF ends a line of its own.
-  bool cr_lf = chunk[end] == '\r' && chunk[end + 1] == '\n';
-  f.chunk_position = end + 1 + (cr_lf ? 1 : 0);
+  bool cr_lf = (b == '\r') & (chunk[end + 1] == '\n');
+  f.chunk_position = end + 1 + cr_lf;
   line = {reinterpret_cast<const char *>(chunk) + start, end - start};
   return true;
 }

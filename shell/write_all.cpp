@@ -4,6 +4,7 @@
 #include "break_key.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +55,9 @@ int write_all(int fd, iovec *pieces, int count, OnSignal rule) {
   }
   int result = 0;
   while (count > 0) {
-    ssize_t n = writev(fd, pieces, count);
+    // One piece goes by write(2), which the kernel takes faster.
+    ssize_t n = count == 1 ? write(fd, pieces->iov_base, pieces->iov_len)
+                           : writev(fd, pieces, count);
     if (n < 0 && errno != EINTR) {
       result = errno;
       break;

@@ -1,0 +1,170 @@
+// What the two floors share: the calls dumphex and packhex make around
+// their conversion, in the programs' order and with their flags, so that a
+// floor differs from its program only in the work between the calls.
+// Linked with libc alone, as the programs are (their C++ runtime is linked
+// in), so that the loader maps the same one library for both.
+#pragma once
+
+#ifndef HEXPAIR_VERSION
+#error "HEXPAIR_VERSION must be set by the build"
+#endif
+
+#define _POSIX_C_SOURCE 200809L
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdbool.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct floor_run {
+  bool quiet; // -q: nothing on standard output, as the programs' -q
+  const char *input, *output;
+  int in, out;
+};
+
+static inline void floor_fail(const char *what) {
+  perror(what);
+  exit(1);
+}
+
+// The programs' refusals of an output (status 75), without the report.
+static inline void floor_refuse(const char *why) {
+  fprintf(stderr, "%s\n", why);
+  exit(75);
+}
+
+// As the programs' std::signal(sig, SIG_IGN) with glibc's BSD semantics,
+// which strict C does not get from signal().
+static inline void floor_ignore(int sig) {
+  struct sigaction action, old; // signal() asks for the old action
+  memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, sig);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, &old);
+}
+
+// [-q] INPUT OUTPUT. `room` bytes of working memory are taken first: the
+// programs' C++ runtime takes its first block (the exception pool) before
+// main, and glibc's first allocation costs a getrandom and two brk calls.
+static inline void *floor_begin(struct floor_run *r, int argc, char **argv,
+                                size_t room, const char *usage) {
+  void *memory = malloc(room);
+  if (memory == NULL) floor_fail("malloc");
+  r->quiet = argc == 4 && strcmp(argv[1], "-q") == 0;
+  if (argc != 3 + (r->quiet ? 1 : 0)) {
+    fprintf(stderr, "usage: %s\n", usage);
+    exit(2);
+  }
+  r->input = argv[argc - 2];
+  r->output = argv[argc - 1];
+  // The programs open /dev/null in place of a closed standard stream.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
+        open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+      floor_fail("/dev/null");
+  floor_ignore(SIGPIPE);
+  floor_ignore(SIGXFSZ);
+  return memory;
+}
+
+static inline bool floor_holds_data(const struct stat *st) {
+  return S_ISREG(st->st_mode) || S_ISFIFO(st->st_mode);
+}
+
+static inline bool floor_same_file(const struct stat *a, const struct stat *b) {
+  return a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+}
+
+static inline bool floor_is_stream_file(int fd, const struct stat *out) {
+  struct stat st;
+  return floor_holds_data(out) && fstat(fd, &st) == 0 &&
+         floor_same_file(&st, out);
+}
+
+// Screen text in the programs' pieces, one write each; screen errors are
+// ignored, as by the programs.
+static inline void floor_screen(const struct floor_run *r, const char *text) {
+  if (r->quiet) return;
+  ssize_t ignored = write(STDOUT_FILENO, text, strlen(text));
+  (void)ignored;
+}
+
+// From the terminal test to the announcement. The names are written as
+// given: the benchmark's names are short and plain, so the programs show
+// them unchanged and wrap no line.
+static inline void floor_announce(const struct floor_run *r,
+                                  const char *description1,
+                                  const char *description2) {
+  (void)isatty(STDOUT_FILENO); // the programs clear a terminal's screen
+  // Whether the output is the screen's or the errors' file, as the programs
+  // ask before the first screen write; the floor is run with neither.
+  struct stat named;
+  if (stat(r->output, &named) == 0 && floor_holds_data(&named)) {
+    (void)floor_is_stream_file(STDOUT_FILENO, &named);
+    (void)floor_is_stream_file(STDERR_FILENO, &named);
+  }
+  floor_screen(r, "Проект ");
+  floor_screen(r, "\"");
+  floor_screen(r, "hexpair");
+  floor_screen(r, "\"");
+  floor_screen(r, ", версия " HEXPAIR_VERSION);
+  floor_screen(r, "\n");
+  floor_screen(r, description1);
+  floor_screen(r, "\n");
+  floor_screen(r, description2);
+  floor_screen(r, "\n");
+  floor_screen(r, "\n");
+  floor_screen(r, "\n");
+  floor_screen(r, "Файл ");
+  floor_screen(r, r->input);
+  floor_screen(r, " транслируется в файл ");
+  floor_screen(r, r->output);
+  floor_screen(r, "\n");
+  floor_screen(r, "\n");
+  floor_screen(r, "Трансляция");
+  floor_screen(r, "\n");
+}
+
+static inline void floor_open_input(struct floor_run *r) {
+  r->in = open(r->input, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (r->in < 0) floor_fail(r->input);
+}
+
+// The programs' open of the output: non-blocking (a FIFO with no reader is
+// refused), then blocking again; refused when it is the input or a stream
+// the program writes; cut only after these checks, and only when it holds
+// bytes.
+static inline void floor_open_output(struct floor_run *r) {
+  r->out = open(r->output,
+                O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (r->out < 0) floor_fail(r->output);
+  int fl = fcntl(r->out, F_GETFL);
+  if (fl < 0 || fcntl(r->out, F_SETFL, fl & ~O_NONBLOCK) < 0)
+    floor_fail(r->output);
+  struct stat out, in;
+  if (fstat(r->out, &out) != 0) floor_fail(r->output);
+  if (!S_ISCHR(out.st_mode)) {
+    if (fstat(r->in, &in) != 0) floor_fail(r->input);
+    if (floor_same_file(&in, &out))
+      floor_refuse("the output names the input file");
+  }
+  if (!r->quiet && floor_is_stream_file(STDOUT_FILENO, &out))
+    floor_refuse("standard output is the output file");
+  if (floor_is_stream_file(STDERR_FILENO, &out))
+    floor_refuse("standard error is the output file");
+  if (S_ISREG(out.st_mode) && out.st_size > 0 && ftruncate(r->out, 0) != 0)
+    floor_fail(r->output);
+}
+
+static inline int floor_end(const struct floor_run *r) {
+  if (close(r->in) != 0) floor_fail(r->input);
+  if (close(r->out) != 0) floor_fail(r->output);
+  return 0;
+}
