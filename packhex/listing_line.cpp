@@ -172,9 +172,8 @@ int token_value(std::string_view token) {
 
 LineFault take_line_bytes(std::string_view line, PendingBytes &pending) {
   std::size_t n = line.size();
-  // An empty line, or one token of one or two digits alone on its line.
-  if (n <= 2) {
-    if (n == 0) return {};
+  // One token of two digits or one alone on its line, or an empty line.
+  if (n - 1 < 2) {
     int value =
         n == 2 ? digit_of(line[0]) * 16 + digit_of(line[1]) : digit_of(line[0]);
     if (value >= 0) [[likely]] {
@@ -182,6 +181,8 @@ LineFault take_line_bytes(std::string_view line, PendingBytes &pending) {
       ++pending.size;
       return {};
     }
+  } else if (n == 0) {
+    return {};
   } else if (digit_of(line[0]) >= 0) [[likely]] {
     // A line that begins with a hex digit may be plain.
     long count = plain_line_bytes(line, room_for(pending, most_bytes(n)));
