@@ -136,6 +136,13 @@ TEST(Dump, FileFailuresEndInTheirReport) {
 // One descriptor beside the standard three is left, for the loader and then
 // the input.
 TEST(Dump, TooManyOpenFiles) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime opens files of its own at start, "
+                  "past the one descriptor the limit leaves";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "the emulator opens files of its own at start, past the "
+                    "one descriptor the limit leaves";
   struct Case {
     std::vector<std::string> args;
     std::string shown_output;

@@ -3,7 +3,7 @@
 # stripped cmake --install into /usr, and runs the packed programs out of the
 # unpacked package on the sample program.
 set -eu
-build=$1 sample=$2 version=$3 maintainer=$4
+build=$1 sample=$2 version=$3 maintainer=$4 runtime=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/hexpair-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
@@ -16,11 +16,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "$maintainer" ] ||
   { echo "Maintainer is '$(field Maintainer)', not '$maintainer'"; exit 1; }
 field Description | grep -q dumphex
-# The C++ runtime is linked into the programs; libc stays shared.
+# The C++ runtime is linked into the programs, but for the sanitizer builds
+# (runtime=shared); libc stays shared.
 field Depends | grep -q libc6 || { echo "no dependency on libc6"; exit 1; }
 for dep in libstdc++6 libgcc-s1; do
-  if field Depends | grep -q "$dep"; then
+  if [ "$runtime" = linked-in ] && field Depends | grep -q "$dep"; then
     echo "a dependency on $dep, which the programs have linked in"
+    exit 1
+  fi
+  if [ "$runtime" = shared ] && ! field Depends | grep -q "$dep"; then
+    echo "no dependency on $dep"
     exit 1
   fi
 done
