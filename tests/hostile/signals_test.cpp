@@ -191,6 +191,27 @@ TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
   }
 }
 
+// packhex writing a block of `tokens` bytes (a line of "41" tokens, and the
+// same line again) into a FIFO of 4 KiB that nobody reads yet, once it is
+// seen to wait in the write. The reader is the caller's, not blocking.
+struct WaitingWrite {
+  int reader;
+  Child child;
+};
+WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens) {
+  std::string line;
+  for (std::size_t i = 0; i < tokens; ++i)
+    line += "41 ";
+  write_file(dir / "in", line + "\r\n" + line + "\r\n");
+  EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  Child child =
+      start_executable(HEXPAIR_PACKHEX, {"in", "out"}, in_folder(dir.path()));
+  EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  return {reader, child};
+}
+
 // A block write to a FIFO whose reader has stopped reading cannot be
 // finished: the signal ends the run within a second, by that signal (by
 // the first, when two come).
@@ -205,20 +226,10 @@ TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
       {{SIGHUP}, SIGHUP},
       {{SIGHUP, SIGINT}, SIGHUP},
   };
-  std::string line;
-  for (int i = 0; i < 6000; ++i)
-    line += "41 ";
   for (const Case &c : cases) {
     SCOPED_TRACE(signal_name(c.signals[0]) + " first");
     TempDir dir;
-    write_file(dir / "in", line + "\r\n" + line + "\r\n");
-    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
-    int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-    Child child =
-        start_executable(HEXPAIR_PACKHEX, {"in", "out"}, in_folder(dir.path()));
-    ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+    auto [reader, child] = start_block_write(dir, 6000);
     for (int sig : c.signals)
       kill(child.pid, sig);
     EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
@@ -233,18 +244,8 @@ TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
 // A reader that goes on reading, slowly: the block is finished however
 // long it takes, and the run ends by the signal after it.
 TEST(Signals, AReaderThatGoesOnReadingGetsTheWholeBlock) {
-  std::string line;
-  for (int i = 0; i < 60000; ++i)
-    line += "41 ";
   TempDir dir;
-  write_file(dir / "in", line + "\r\n" + line + "\r\n");
-  ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
-  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  Child child =
-      start_executable(HEXPAIR_PACKHEX, {"in", "out"}, in_folder(dir.path()));
-  ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  auto [reader, child] = start_block_write(dir, 60000);
   kill(child.pid, SIGTERM);
   // A page each tenth of a second: some one and a half seconds for the
   // block, five times as often as the half second without a byte that
