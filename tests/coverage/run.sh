@@ -12,15 +12,14 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DHEXPAIR_COVERAGE=ON \
 cmake --build "$build" -j "$(nproc)" >/dev/null
 find "$build" -name '*.gcda' -delete
 # One at a time: the programs' counts from runs that end together could be
-# written over each other. Three tests cannot hold under gcov, whose own
-# file calls and allocations at the end of each run the preloaded libraries
-# see (the fault walk counts them, the memory preload fails them): their
-# runs still count, and the others must pass.
-ctest --test-dir "$build" -j 1 --output-on-failure \
-  -E 'FaultInjection|MemoryMessageWhenNoMemoryCanBeHad' >"$build/ctest.log" ||
-  { tail -30 "$build/ctest.log"; exit 1; }
-ctest --test-dir "$build" -j 1 -R 'FaultInjection|MemoryMessageWhenNoMemory' \
-  >>"$build/ctest.log" || true
+# written over each other. The tests that preload a library cannot hold
+# under gcov, whose own file calls and allocations at the end of each run
+# the library sees (the fault walk counts them, the memory preload fails
+# them): their runs still count, and the others must pass.
+preloads='FaultInjection|StartUp.Memory'
+ctest --test-dir "$build" -j 1 --output-on-failure -E "$preloads" \
+  >"$build/ctest.log" || { tail -30 "$build/ctest.log"; exit 1; }
+ctest --test-dir "$build" -j 1 -R "$preloads" >>"$build/ctest.log" || true
 mkdir -p "$build/coverage"
 # Exception edges are the compiler's, not the code's.
 gcovr -r . "$build" --filter 'shell/' --filter 'dumphex/' --filter 'packhex/' \
