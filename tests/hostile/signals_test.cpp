@@ -192,22 +192,25 @@ TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
 }
 
 // packhex writing a block of `tokens` bytes (a line of "41" tokens, and the
-// same line again) into a FIFO of 4 KiB that nobody reads yet, once it is
-// seen to wait in the write. The reader is the caller's, not blocking.
+// same line again unless it is the last) into a FIFO of 4 KiB that nobody
+// reads yet, once it is seen to wait in the write. The reader is the
+// caller's, not blocking.
 struct WaitingWrite {
   int reader;
   Child child;
 };
-WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens) {
+WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens,
+                               bool quiet = false, bool last = false) {
   std::string line;
   for (std::size_t i = 0; i < tokens; ++i)
     line += "41 ";
-  write_file(dir / "in", line + "\r\n" + line + "\r\n");
+  write_file(dir / "in", line + "\r\n" + (last ? "" : line + "\r\n"));
   EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
   int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  Child child =
-      start_executable(HEXPAIR_PACKHEX, {"in", "out"}, in_folder(dir.path()));
+  std::vector<std::string> args = {"in", "out"};
+  if (quiet) args.push_back("-q");
+  Child child = start_executable(HEXPAIR_PACKHEX, args, in_folder(dir.path()));
   EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
   return {reader, child};
 }
@@ -270,6 +273,25 @@ TEST(Signals, AReaderThatGoesOnReadingGetsTheWholeBlock) {
   close(child.stderr_fd);
   EXPECT_EQ(output.size(), 60000u);
   EXPECT_TRUE(output == std::string(60000, 'A'));
+}
+
+// With -q nothing is printed, but the run still ends where the mark would
+// have been: after the last block, by the signal.
+TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
+  TempDir dir;
+  auto [reader, child] = start_block_write(dir, 6000, true, true);
+  kill(child.pid, SIGINT);
+  EXPECT_TRUE(eventually([&] {
+    return !signal_pending(child.pid, SIGINT) &&
+           sleeps_in(child.pid, "pipe_write");
+  }));
+  std::string output = read_until(reader, "never");
+  close(reader);
+  EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGINT);
+  EXPECT_EQ(read_until(child.stdout_fd, "never"), "");
+  close(child.stdout_fd);
+  close(child.stderr_fd);
+  EXPECT_TRUE(output == std::string(6000, 'A')) << output.size() << " bytes";
 }
 
 } // namespace

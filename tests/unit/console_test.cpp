@@ -64,6 +64,17 @@ TEST(Console, WrapRule) {
       {"a cut sequence counts byte by byte", 78, "\xd0\xe2\x82",
        "\xd0\xe2\x82\n", 1},
       {"an empty item prints nothing", 80, "", "", 80},
+      {"12 characters at column 70 start on the next line", 70,
+       std::string(12, 'x'), "\n" + std::string(12, 'x'), 13},
+      {"an item of exactly 80 at column 2 starts on the next line", 2,
+       std::string(80, 'y'), "\n" + std::string(80, 'y') + "\n", 1},
+      {"300 characters at column 1 run on over four lines", 1,
+       std::string(300, 'z'),
+       std::string(80, 'z') + "\n" + std::string(80, 'z') + "\n" +
+           std::string(80, 'z') + "\n" + std::string(60, 'z'),
+       61},
+      {"C1 80 is no sequence: two characters", 79, "\xc1\x80", "\xc1\x80\n", 1},
+      {"C2 80 is one character", 80, "\xc2\x80", "\xc2\x80\n", 1},
   };
   for (const WrapCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +166,87 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
     EXPECT_EQ(shown_name(c.input, false, room), c.in_pipe);
     EXPECT_EQ(shown_name(c.input, true, room), c.on_terminal);
   }
+}
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, by
+// the table of the Unicode standard (lead ranges with the range of their
+// second byte), or 0 when there is none.
+std::size_t reference_sequence(std::string_view bytes) {
+  struct Row {
+    unsigned char lead_low, lead_high, second_low, second_high;
+    std::size_t length;
+  };
+  static const Row kRows[] = {
+      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3},
+      {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  for (const Row &r : kRows) {
+    if (bytes.size() < r.length || at(0) < r.lead_low || at(0) > r.lead_high)
+      continue;
+    if (at(1) < r.second_low || at(1) > r.second_high) return 0;
+    for (std::size_t i = 2; i < r.length; ++i)
+      if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+    return r.length;
+  }
+  return 0;
+}
+
+// Every text of a lead byte (each of 80h to FFh) and up to three bytes from
+// the edges of the continuation range: characters counted and names masked
+// as the reference has them.
+TEST(Utf8, CharactersAsTheStandardHasThem) {
+  const unsigned char edges[] = {0x41, 0x7F, 0x80, 0x8F, 0x90,
+                                 0x9F, 0xA0, 0xBF, 0xC0};
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    std::vector<std::string> texts = {std::string(1, static_cast<char>(lead))};
+    for (std::size_t n = 1; n <= 3; ++n) {
+      std::vector<std::string> longer;
+      for (const std::string &t : texts)
+        if (t.size() == n)
+          for (unsigned char e : edges)
+            longer.push_back(t + static_cast<char>(e));
+      texts.insert(texts.end(), longer.begin(), longer.end());
+    }
+    for (const std::string &text : texts) {
+      std::size_t length = reference_sequence(text);
+      std::size_t expected_count = 0;
+      std::string masked;
+      for (std::size_t i = 0; i < text.size(); ++expected_count) {
+        std::size_t bytes = reference_sequence(text.substr(i));
+        if (bytes == 0) {
+          bytes = 1;
+          // A byte of no sequence is masked, unless it is plain ASCII.
+          masked += static_cast<unsigned char>(text[i]) < 0x7F ? text[i] : '?';
+        } else if (bytes == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+          masked += '?'; // a C1 control
+        } else {
+          masked += text.substr(i, bytes);
+        }
+        i += bytes;
+      }
+      ASSERT_EQ(character_bytes(text, 0), length ? length : 1)
+          << testing::PrintToString(text);
+      ASSERT_EQ(character_count(text), expected_count)
+          << testing::PrintToString(text);
+      NameRoom room;
+      ASSERT_EQ(shown_name(text, true, room), masked)
+          << testing::PrintToString(text);
+    }
+  }
+}
+
+// A name never outgrows the room: one longer than any argument is cut.
+TEST(Utf8, ANameLongerThanTheRoomIsCut) {
+  std::string name(kLongestArgument + 10, 'n');
+  name[0] = '\x01';
+  NameRoom room;
+  std::string_view shown = shown_name(name, false, room);
+  EXPECT_EQ(shown.size(), kLongestArgument);
+  EXPECT_EQ(shown.substr(0, 2), "?n");
 }
 
 TEST(ErrorReport, ExactBytes) {
