@@ -193,6 +193,40 @@ TEST(StandardStreams, AsTheOutputFileAreRefused) {
   }
 }
 
+// "-" without -q: refused, and not a byte of the screen goes to standard
+// output, which is the data; on a terminal too.
+TEST(StandardStreams, DashWithoutQuietIsRefusedAndShowsNothing) {
+  TempDir dir;
+  write_file(dir / "in", "41 42\r\n");
+  RunResult piped = run_in(dir, packhex(), {"in", "-"});
+  EXPECT_EQ(piped.status, 75);
+  EXPECT_EQ(piped.screen, "");
+  EXPECT_EQ(piped.errors, "packhex: -: standard output is the output file\n");
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  RunResult terminal = run_on_terminal(dumphex().exe, {"in", "-"}, options);
+  EXPECT_EQ(terminal.status, 75);
+  EXPECT_EQ(terminal.screen,
+            "dumphex: -: standard output is the output file\n");
+}
+
+// A character device is never the output file for this rule: /dev/null
+// may be standard output, standard error and the output at once.
+TEST(StandardStreams, DevNullMayBeAllOfThem) {
+  TempDir dir;
+  write_file(dir / "in", "41 42\r\n");
+  RunOptions options;
+  options.in_child = [] {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+  };
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    EXPECT_EQ(run_in(dir, *p, {"in", "/dev/null"}, options).status, 0)
+        << p->name;
+  }
+}
+
 TEST(StandardStreams, WithQuietStandardOutputMayBeTheOutput) {
   TempDir dir;
   write_file(dir / "in", "41 42\r\n");

@@ -294,4 +294,37 @@ TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
   EXPECT_TRUE(output == std::string(6000, 'A')) << output.size() << " bytes";
 }
 
+// On a terminal a run that a signal ends at a mark still ends the screen's
+// line, so that the prompt starts on a line of its own: 32 dump lines and
+// their mark, then a block to a FIFO that waits, the signal, the reader.
+TEST(Signals, OnATerminalTheLineIsEndedAfterABreakAtAMark) {
+  std::string listing = reference_dump(random_bytes(32 * 16, 23));
+  for (int i = 0; i < 6000; ++i)
+    listing += "41 ";
+  TempDir dir;
+  write_file(dir / "in", listing + "\r\n; the end\r\n");
+  ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  TerminalChild child =
+      start_on_terminal(HEXPAIR_PACKHEX, {"in", "out"}, options);
+  std::string screen = read_until(child.terminal, "Трансляция\nT");
+  // The first block went to the FIFO; the second waits for room there.
+  ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  kill(child.pid, SIGINT);
+  EXPECT_TRUE(eventually([&] {
+    return !signal_pending(child.pid, SIGINT) &&
+           sleeps_in(child.pid, "pipe_write");
+  }));
+  std::string output = read_until(reader, "never");
+  close(reader);
+  RunResult r = finish_on_terminal(child, 10);
+  EXPECT_EQ(r.status, kKilledBy + SIGINT);
+  screen += r.screen;
+  EXPECT_EQ(screen.substr(screen.size() - 3), "\nT\n");
+  EXPECT_EQ(output.size(), 512u + 6000u);
+}
+
 } // namespace

@@ -94,6 +94,21 @@ TEST(OpenForWriting, StandardOutputByItsNameOnlyWithAFreeScreen) {
   close(fds[0]);
 }
 
+// A new output is made for reading and writing by all, less the umask, as
+// other tools make theirs.
+TEST(OpenForWriting, ANewFileTakesTheUsualMode) {
+  TempDir dir;
+  const std::string name = dir / "out";
+  mode_t old = umask(022);
+  OpenFile none;
+  OutputFile f;
+  open_for_writing(f, name, none, true, kHere);
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
   TempDir dir;
   const std::string name = dir / "out";
