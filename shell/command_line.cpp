@@ -12,7 +12,8 @@ constexpr option kCommon[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
 };
-// The leading ":" makes a missing value an answer of its own.
+// The leading ":" makes a missing value an answer of its own, and keeps
+// getopt_long from printing messages: they are ours.
 constexpr const char *kShortOptions = ":qhV";
 
 // Every byte as a text of its own, for the letter of an unknown option.
@@ -80,7 +81,6 @@ CommandLine read_command_line(std::string_view program,
   c.request = Request::convert;
   bool decided = false; // help, version or a problem came first
   bool origin_given = false;
-  opterr = 0; // the messages are ours
   optind = 0; // a fresh scan, also for a second call
   for (int code; (code = getopt_long(argc, argv, kShortOptions, table.data(),
                                      nullptr)) != -1;) {

@@ -112,6 +112,7 @@ const std::vector<CommandLineCase> kCommandLines = {
      "--help",
      "b"},
     refused("an unknown letter", {"-x", "a", "b"}, "unknown option '-x'"),
+    refused("an unknown capital", {"a", "-Y", "b"}, "unknown option '-Y'"),
     refused("an unknown letter among known ones", {"-qx", "a", "b"},
             "unknown option '-x'", true),
     refused("an unknown word", {"a", "b", "--xyz=1"},

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -294,6 +295,46 @@ TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
   EXPECT_TRUE(output == std::string(6000, 'A')) << output.size() << " bytes";
 }
 
+// True once the process has ended and waits to be reaped.
+bool ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
+}
+
+// Bytes waiting to be read from the terminal whose master side is given.
+int typed_ahead(int master) {
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int n = -1;
+  ioctl(slave, FIONREAD, &n);
+  close(slave);
+  return n;
+}
+
+// Keys typed ahead on the terminal are thrown away when a signal ends the
+// run, so that they do not reach the shell as a command: here SIGTERM,
+// while packhex waits for its listing from a FIFO.
+TEST(Signals, TypedKeysAreThrownAwayWhenASignalEndsTheRun) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "in").c_str(), 0600), 0); // no writer: it waits
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  TerminalChild child =
+      start_on_terminal(HEXPAIR_PACKHEX, {"in", "out"}, options);
+  read_until(child.terminal, "Трансляция\n");
+  ASSERT_EQ(write(child.terminal, "rm -rf x\n", 9), 9);
+  ASSERT_TRUE(eventually([&] { return typed_ahead(child.terminal) == 9; }));
+  ASSERT_TRUE(
+      eventually([&] { return sleeps_in(child.pid, "wait_for_partner"); }));
+  kill(child.pid, SIGTERM);
+  EXPECT_TRUE(eventually([&] { return ended(child.pid); }));
+  EXPECT_EQ(typed_ahead(child.terminal), 0);
+  RunResult r = finish_on_terminal(child, 10);
+  EXPECT_EQ(r.status, kKilledBy + SIGTERM);
+}
+
 // On a terminal a run that a signal ends at a mark still ends the screen's
 // line, so that the prompt starts on a line of its own: 32 dump lines and
 // their mark, then a block to a FIFO that waits, the signal, the reader.
@@ -313,6 +354,8 @@ TEST(Signals, OnATerminalTheLineIsEndedAfterABreakAtAMark) {
   std::string screen = read_until(child.terminal, "Трансляция\nT");
   // The first block went to the FIFO; the second waits for room there.
   ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  ASSERT_EQ(write(child.terminal, "ls\n", 3), 3);
+  ASSERT_TRUE(eventually([&] { return typed_ahead(child.terminal) == 3; }));
   kill(child.pid, SIGINT);
   EXPECT_TRUE(eventually([&] {
     return !signal_pending(child.pid, SIGINT) &&
@@ -320,6 +363,8 @@ TEST(Signals, OnATerminalTheLineIsEndedAfterABreakAtAMark) {
   }));
   std::string output = read_until(reader, "never");
   close(reader);
+  EXPECT_TRUE(eventually([&] { return ended(child.pid); }));
+  EXPECT_EQ(typed_ahead(child.terminal), 0); // the keys typed ahead are gone
   RunResult r = finish_on_terminal(child, 10);
   EXPECT_EQ(r.status, kKilledBy + SIGINT);
   screen += r.screen;

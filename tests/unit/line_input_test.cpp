@@ -139,23 +139,30 @@ TEST(ReadLine, AnEndMarkAtEveryPlaceOfAChunk) {
 // end at every place, or none, gives what a byte-by-byte look gives.
 using Search = std::size_t (*)(const unsigned char *, std::size_t, std::size_t);
 
+// Text bytes, and text with bytes just around the line-end ones (09h, 0Bh,
+// 19h, 1Bh), which a word test must not mistake and must not let hide one.
+const std::string kPlainText(40, 'x');
+
 void check_search(Search search) {
-  for (int end : {int{'\r'}, int{'\n'}, int{kEndMark}, 0}) {
-    for (std::size_t at = 0; at < 40; ++at) {
-      std::string bytes = text_of_length(40);
-      if (end != 0) bytes[at] = static_cast<char>(end);
-      const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-      for (std::size_t from = 0; from <= bytes.size(); ++from)
-        for (std::size_t length = from; length <= bytes.size(); ++length)
-          ASSERT_EQ(search(data, from, length),
-                    find_line_end_bytewise(data, from, length))
-              << "end " << end << " at " << at << ", from " << from << " to "
-              << length;
+  for (const std::string &text : {text_of_length(40), kPlainText})
+    for (int end : {int{'\r'}, int{'\n'}, int{kEndMark}, 0}) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        std::string bytes = text;
+        if (end != 0) bytes[at] = static_cast<char>(end);
+        const auto *data =
+            reinterpret_cast<const unsigned char *>(bytes.data());
+        for (std::size_t from = 0; from <= bytes.size(); ++from)
+          for (std::size_t length = from; length <= bytes.size(); ++length)
+            ASSERT_EQ(search(data, from, length),
+                      find_line_end_bytewise(data, from, length))
+                << "end " << end << " at " << at << ", from " << from << " to "
+                << length;
+      }
     }
-  }
 }
 
-TEST(LineEndSearch, BothWaysFindTheFirstLineEnd) {
+TEST(LineEndSearch, EveryWayFindsTheFirstLineEnd) {
+  check_search(find_line_end); // the one the programs use
   check_search(find_line_end_by_words);
 #ifdef __SSE2__
   check_search(find_line_end_sse2);
