@@ -134,17 +134,17 @@ def mask(text, macros):
 
 
 class Mutant:
-    def __init__(self, file, start, end, after, kind, line, before_text):
+    def __init__(self, file, start, end, after, kind, line, column, before):
         self.file, self.start, self.end = file, start, end
-        self.after, self.kind, self.line = after, kind, line
-        self.before = before_text
+        self.after, self.kind = after, kind
+        self.line, self.column, self.before = line, column, before
 
     def apply(self, text):
         return text[:self.start] + self.after + text[self.end:]
 
     def label(self):
         after = "(deleted)" if self.kind == "del" else self.after
-        return f"{self.file}:{self.line}: {self.before} -> {after}"
+        return f"{self.file}:{self.line}:{self.column}: {self.before} -> {after}"
 
 
 FLIP = {"<": "<=", "<=": "<", ">": ">=", ">=": ">", "==": "!=", "!=": "==",
@@ -196,12 +196,13 @@ def balanced(s):
 
 def mutants_of(file, text, macros):
     code = mask(text, macros)
-    line_of = lambda offset: text.count("\n", 0, offset) + 1
     found = []
 
     def add(start, end, after, kind, before=None):
         before = text[start:end] if before is None else before
-        found.append(Mutant(file, start, end, after, kind, line_of(start),
+        line = text.count("\n", 0, start) + 1
+        column = start - text.rfind("\n", 0, start)
+        found.append(Mutant(file, start, end, after, kind, line, column,
                             before))
 
     for m in OPERATOR.finditer(code):
@@ -409,7 +410,7 @@ def write_report(work, results, seconds, total, sources):
     with open(work / "results.tsv", "w") as tsv:
         for m, r, tests in sorted(results, key=lambda x: (x[0].file,
                                                           x[0].start)):
-            tsv.write(f"{m.file}\t{m.line}\t{m.kind}\t{m.before}\t"
+            tsv.write(f"{m.file}\t{m.line}\t{m.column}\t{m.kind}\t{m.before}\t"
                       f"{m.after}\t{r}\t{tests}\n")
     return "\n".join(text)
 
