@@ -48,7 +48,9 @@ TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
       {"4Z", "4Z"},
       {"\xd0\x90", "\\xD0\\x90"},
       {"a\x7f\\", "a\\x7F\\x5C"},
+      {"!~", "!~"},      // the ends of printable ASCII
       {"\x01", "\\x01"}, // no token holds one, but the rule is the same
+      {"\x1f ", "\\x1F "},
       {std::string(40, 'g'), std::string(40, 'g')},
       {std::string(41, 'g'), std::string(40, 'g') + "..."},
       {std::string(39, 'g') + "\xff\xff", std::string(39, 'g') + "\\xFF..."},
@@ -197,20 +199,34 @@ PendingBytes pending_holding(std::string_view bytes) {
   return p;
 }
 
+// Lines come as views into the chunk, each followed by its line end and the
+// next line: a conversion that read past the end of its line would take the
+// digits of the next one. Both line ends, and a next line of one-digit and of
+// two-digit tokens.
+const char *const kNextLines[] = {"\n1 2 3 4 5 6 7 8", "\r\n11 22 33 44 55"};
+
+LineFault take_line_before(std::string_view line, const char *next,
+                           PendingBytes &pending) {
+  std::string chunk = std::string(line) + next;
+  return take_line_bytes(std::string_view(chunk).substr(0, line.size()),
+                         pending);
+}
+
 TEST(TakeLineBytes, AppendsTheBytesOfEveryToken) {
-  for (const LineCase &c : line_cases()) {
-    SCOPED_TRACE(c.name);
-    PendingBytes pending = pending_holding("pending");
-    LineFault fault = take_line_bytes(c.line, pending);
-    EXPECT_EQ(fault.kind, c.fault);
-    // A line with an invalid token appends nothing: it is never written.
-    std::string appended = fault ? "" : c.bytes;
-    EXPECT_TRUE(pending_view(pending) == "pending" + appended);
-    EXPECT_EQ(fault.column, c.column);
-    if (fault) {
-      EXPECT_EQ(fault_token(fault, c.line), c.token);
+  for (const LineCase &c : line_cases())
+    for (const char *next : kNextLines) {
+      SCOPED_TRACE(c.name + ", then " + testing::PrintToString(next));
+      PendingBytes pending = pending_holding("pending");
+      LineFault fault = take_line_before(c.line, next, pending);
+      EXPECT_EQ(fault.kind, c.fault);
+      // A line with an invalid token appends nothing: it is never written.
+      std::string appended = fault ? "" : c.bytes;
+      EXPECT_TRUE(pending_view(pending) == "pending" + appended);
+      EXPECT_EQ(fault.column, c.column);
+      if (fault) {
+        EXPECT_EQ(fault_token(fault, c.line), c.token);
+      }
     }
-  }
 }
 
 // Every line of up to five bytes drawn from the edges of each class (hex
@@ -227,14 +243,16 @@ TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
       std::string line;
       for (std::size_t d : digits)
         line += alphabet[d];
-      PendingBytes pending = pending_holding("");
-      LineFault fault = take_line_bytes(line, pending);
       ListingOutcome model = model_listing(line + "\n");
-      ASSERT_EQ(fault.kind != Fault::none, model.status == 1)
-          << testing::PrintToString(line);
-      if (!fault) {
-        ASSERT_EQ(pending_view(pending), model.written)
+      for (const char *next : kNextLines) {
+        PendingBytes pending = pending_holding("");
+        LineFault fault = take_line_before(line, next, pending);
+        ASSERT_EQ(fault.kind != Fault::none, model.status == 1)
             << testing::PrintToString(line);
+        if (!fault) {
+          ASSERT_EQ(pending_view(pending), model.written)
+              << testing::PrintToString(line);
+        }
       }
       ++lines;
       std::size_t i = 0; // the next line, as digits of the alphabet's base
