@@ -74,6 +74,10 @@ const std::vector<ListingCase> &listing_cases() {
        "\x1a"
        "41\r\n",
        "", "T", 0},
+      // The end mark right after the line end that fills a block: one
+      // block, one mark, and no empty line after it.
+      {"32 dump lines, then the end mark", dump_lines(32) + "\x1a" + "41\r\n",
+       bytes_of_dump_lines(32), "T", 0},
       {"bytes 00 0D 0A 1A", "00 0D 0A 1A\r\n", std::string("\0\r\n\x1a", 4),
        "T", 0},
       {"blanks after the last token", "41 42  \r\n", "AB", "T", 0},
