@@ -258,6 +258,45 @@ TEST(Pack, ALineLargerThanMemoryEndsInError14) {
   EXPECT_EQ(read_file(dir / "out"), "");
 }
 
+// Memory that runs out at each allocation in turn of a run on one long
+// line: error 14 at the place that needed it, first the names (10), then
+// the line gathered from its chunks (240), then the room for its bytes
+// (245), until no allocation is left to fail; nothing is written before.
+TEST(Pack, MemoryThatRunsOutOnALongLineAtEachPlace) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "LD_PRELOAD would reach the emulator, not the program";
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 1000; ++i)
+    line += "5 ";
+  write_file(dir / "in", line + "\r\n");
+  std::vector<int> places;
+  for (int allowed = 1;; ++allowed) {
+    ASSERT_LT(allowed, 100);
+    RunResult r = pack(dir, "in", "out", with_hook([allowed] {
+                         setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
+                         setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN",
+                                std::to_string(allowed).c_str(), 1);
+                       }));
+    if (r.status == 0) {
+      EXPECT_TRUE(read_file(dir / "out") == std::string(1000, '\x05'));
+      break;
+    }
+    SCOPED_TRACE(allowed);
+    ASSERT_EQ(r.status, 14);
+    EXPECT_EQ(file_exists(dir / "out") ? read_file(dir / "out") : "", "");
+    int place = 0;
+    for (int at : {10, 240, 245})
+      if (r.screen.ends_with(error_report_text(14, at))) place = at;
+    ASSERT_NE(place, 0) << r.screen;
+    if (places.empty() || places.back() != place) places.push_back(place);
+  }
+  EXPECT_EQ(places, (std::vector<int>{10, 240, 245}));
+}
+
 TEST(Pack, AnyLineEndGivesTheSameBytes) {
   std::string expected = bytes_of_dump_lines(40) + "A";
   for (std::string end : {"\r\n", "\n", "\r", "\r\n\n"}) {
