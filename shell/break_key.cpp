@@ -122,7 +122,8 @@ void disarm_give_up_timer() {
   break_state::timer_rang = 0;
 }
 
+// The wait's state goes back as the exception leaves the constructor, with
+// the member that set it.
 void InputWait::stop_at_pending_break() {
-  break_state::wait = break_state::not_waiting;
   raise_break();
 }

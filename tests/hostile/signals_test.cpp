@@ -5,6 +5,7 @@
 // not from a clock: the signal is sent once the process is seen there.
 #include "test_support.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -274,6 +275,32 @@ TEST(Signals, AReaderThatGoesOnReadingGetsTheWholeBlock) {
   close(child.stderr_fd);
   EXPECT_EQ(output.size(), 60000u);
   EXPECT_TRUE(output == std::string(60000, 'A'));
+}
+
+// A reader that reads on past the first half second after the signal and
+// then stops: each tick of the give-up timer looks at the half second
+// before it, so the run still ends within a second of the stop.
+TEST(Signals, AReaderThatStopsLaterIsGivenUpWithinASecondOfTheStop) {
+  using std::chrono::steady_clock;
+  TempDir dir;
+  auto [reader, child] = start_block_write(dir, 60000);
+  kill(child.pid, SIGTERM);
+  const auto sent = steady_clock::now();
+  std::size_t taken = 0;
+  while (steady_clock::now() - sent < std::chrono::milliseconds(700)) {
+    char page[4096];
+    ssize_t n = read(reader, page, sizeof page);
+    if (n > 0) taken += static_cast<std::size_t>(n);
+    usleep(100000);
+  }
+  const auto stopped = steady_clock::now();
+  EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGTERM);
+  EXPECT_LT(steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+  EXPECT_GT(taken, 4096u); // the reader took bytes past the pipe's first fill
+  EXPECT_LT(taken + read_until(reader, "never").size(), 60000u);
+  close(reader);
+  close(child.stdout_fd);
+  close(child.stderr_fd);
 }
 
 // With -q nothing is printed, but the run still ends where the mark would
