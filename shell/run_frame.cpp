@@ -96,14 +96,20 @@ int run_sequence(Run &run, const Program &program, const CommandLine &command,
   case Request::help:
     print_help(c, program);
     return kExitSuccess;
-  case Request::usage:
+  case Request::usage: {
     c.silent = command.settings.quiet;
     clear_screen(c);
     print_start(c, program);
     print_usage(c, program);
-    print_diagnostic(c, {program.name, ": ", command.problem[0],
-                         command.problem[1], command.problem[2]});
+    // The argument in the problem is shown as a name is: it may hold any
+    // byte.
+    NameRoom room;
+    print_diagnostic(
+        c, {program.name, ": ", command.problem[0],
+            shown_name(command.problem[1], isatty(c.errors_fd) != 0, room),
+            command.problem[2]});
     return kExitUsage;
+  }
   case Request::convert:
     break;
   }

@@ -117,6 +117,11 @@ const std::vector<CommandLineCase> kCommandLines = {
             "unknown option '-x'", true),
     refused("an unknown word", {"a", "b", "--xyz=1"},
             "unknown option '--xyz=1'"),
+    // The argument is shown as a name is, its control bytes masked.
+    refused("an unknown word with an escape", {"--x\x1b[2J", "a", "b"},
+            "unknown option '--x?[2J'"),
+    refused("an unknown byte over 127", {"-\xff", "a", "b"},
+            "unknown option '-\xff'"),
     refused("a value where none is taken", {"--quiet=yes", "a", "b"},
             "option '--quiet' takes no value"),
     refused("--help after a problem", {"-x", "--help"}, "unknown option '-x'"),
