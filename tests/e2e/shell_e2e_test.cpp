@@ -293,6 +293,45 @@ TEST(StartUp, MemoryThatRunsOutOnTheWay) {
   }
 }
 
+// The screen takes no memory for an item that wraps, such as a long name:
+// a run whose input has a name of 100 characters, which the announcement
+// wraps, ends at each count of allocations after main as one whose name of
+// 20 characters fits the line (a name of either length takes one).
+TEST(StartUp, AWrappedNameTakesNoMemory) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "LD_PRELOAD would reach the emulator, not the program";
+  // The status, and the error report that ends the screen, if any.
+  auto end_of = [](const RunResult &r) {
+    std::size_t at = r.screen.rfind("\nError ");
+    return std::to_string(r.status) +
+           (at == std::string::npos ? "" : r.screen.substr(at));
+  };
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    SCOPED_TRACE(p->name);
+    TempDir dir;
+    const std::string fits(20, 'f'), wraps(100, 'w');
+    write_file(dir / fits, "41\r\n");
+    write_file(dir / wraps, "41\r\n");
+    for (int allowed = 1;; ++allowed) {
+      ASSERT_LT(allowed, 100);
+      SCOPED_TRACE(allowed);
+      RunOptions options = in_folder(dir.path());
+      options.in_child = [allowed] {
+        setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
+        setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN",
+               std::to_string(allowed).c_str(), 1);
+      };
+      RunResult short_run = run_executable(p->exe, {fits, "out"}, options);
+      RunResult long_run = run_executable(p->exe, {wraps, "out"}, options);
+      EXPECT_EQ(end_of(long_run), end_of(short_run));
+      if (short_run.status == 0) break;
+    }
+  }
+}
+
 // Standard input, output or error closed by the caller: no file of the
 // program takes their place, so no screen text lands in the output.
 TEST(StartUp, ClosedStandardDescriptorsTakeNoFile) {
