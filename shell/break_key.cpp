@@ -4,6 +4,7 @@
 #include "stop.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,8 +25,8 @@ sigset_t taken_signals() {
 extern "C" void __gcov_dump();
 #endif
 
-// Only async-signal-safe calls from here on: write, tcflush, sigaction,
-// sigprocmask, raise, setitimer (alarm's own call on Linux).
+// Only async-signal-safe calls from here on: open, write, close, tcflush,
+// sigaction, sigprocmask, raise, setitimer (alarm's own call on Linux).
 [[noreturn]] void restore_default_and_raise() {
 #ifdef HEXPAIR_COVERAGE
   __gcov_dump(); // a process that a signal ends writes no counts of its own
@@ -41,6 +42,19 @@ extern "C" void __gcov_dump();
   raise(sig);
   sigprocmask(SIG_UNBLOCK, &just_it, nullptr); // delivered here at the latest
   std::abort(); // the signal cannot be stopped once its default is back
+}
+
+// Ends the terminal's line without waiting: a terminal whose output is
+// stopped (Ctrl+S) must not keep the process alive. The terminal is opened
+// anew, so that the non-blocking mode stays off the descriptor that the
+// shell shares.
+void end_terminal_line() {
+  int fd =
+      open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t ignored = write(fd, "\n", 1);
+  (void)ignored;
+  close(fd);
 }
 
 void set_timer(long microseconds) {
@@ -60,11 +74,10 @@ extern "C" void on_signal(int sig) {
   case stream_block:
     set_timer(kGiveUpTick);
     return;
-  case input_mid_line: {
-    ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
-    (void)ignored;
+  case input_mid_line:
+  case screen_mid_line:
+    end_terminal_line();
     break;
-  }
   default:
     break;
   }

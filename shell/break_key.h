@@ -25,10 +25,11 @@ void discard_typed_keys();
 namespace break_state {
 enum : int {
   not_waiting = 0,
-  input = 1,          // for input: the handler ends the process
-  input_mid_line = 2, // the same, on a terminal whose line is unfinished
-  screen = 3,         // on a write to the screen or standard error: the same
-  stream_block = 4,   // on a block write to a pipe: the give-up timer starts
+  input = 1,           // for input: the handler ends the process
+  input_mid_line = 2,  // the same, on a terminal whose line is unfinished
+  screen = 3,          // on a write to the screen or standard error: the same
+  stream_block = 4,    // on a block write to a pipe: the give-up timer starts
+  screen_mid_line = 5, // a screen write that leaves a terminal's line open
 };
 inline volatile std::sig_atomic_t pending = 0;      // set by a handler
 inline volatile std::sig_atomic_t first_signal = 0; // the first that came

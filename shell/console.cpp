@@ -18,9 +18,12 @@ bool takes_escapes() {
   return term && *term && std::string_view(term) != "dumb";
 }
 
-// One write of the bytes; a break that stops it stops the run.
-void write_screen(Console &c, std::string_view bytes) {
-  if (write_all(c.fd, bytes, OnSignal::stop) == kStoppedBySignal) raise_break();
+// One write of the bytes, which leave the screen at `column`; a break that
+// stops it stops the run.
+void write_screen(Console &c, std::string_view bytes, int column) {
+  OnSignal rule =
+      c.terminal && column != 1 ? OnSignal::stop_end_line : OnSignal::stop;
+  if (write_all(c.fd, bytes, rule) == kStoppedBySignal) raise_break();
 }
 
 // The item's bytes with the line ends that the wrap rule puts in, and the
@@ -63,7 +66,7 @@ struct ShortText {
 
 void clear_screen(Console &c) {
   if (c.terminal && takes_escapes() && !c.silent)
-    write_screen(c, "\x1b[H\x1b[2J");
+    write_screen(c, "\x1b[H\x1b[2J", 1);
   c.column = 1;
 }
 
@@ -75,7 +78,7 @@ void print_item(Console &c, std::string_view text) {
   std::size_t n = character_count(text);
   if (static_cast<std::size_t>(c.column) + n <=
       static_cast<std::size_t>(kLineWidth)) {
-    write_screen(c, text);
+    write_screen(c, text, c.column + static_cast<int>(n));
     c.column += static_cast<int>(n);
     return;
   }
@@ -83,13 +86,15 @@ void print_item(Console &c, std::string_view text) {
   std::size_t most = text.size() + 1 + text.size() / kLineWidth;
   ShortText short_text;
   if (short_text.fits(most)) {
-    c.column = wrapped(text, c.column, short_text);
-    write_screen(c, {short_text.bytes, short_text.size});
+    int column = wrapped(text, c.column, short_text);
+    write_screen(c, {short_text.bytes, short_text.size}, column);
+    c.column = column;
   } else {
     std::string out;
     out.reserve(most);
-    c.column = wrapped(text, c.column, out);
-    write_screen(c, out);
+    int column = wrapped(text, c.column, out);
+    write_screen(c, out, column);
+    c.column = column;
   }
 }
 
@@ -121,6 +126,6 @@ void print_number(Console &c, long long n) {
 }
 
 void end_line(Console &c) {
-  if (!c.silent) write_screen(c, "\n");
+  if (!c.silent) write_screen(c, "\n", 1);
   c.column = 1;
 }

@@ -40,7 +40,7 @@ bool folder_missing(const std::string &name) {
     std::string next(target, static_cast<std::size_t>(n));
     path = next.starts_with('/') ? next : folder + "/" + next;
   }
-  return false;
+  return false; // not reached: past 40 links the kernel says ELOOP
 }
 
 } // namespace
@@ -76,11 +76,8 @@ void open_named(OpenFile &f, const std::string &name, int flags,
   f.fd = fd;
   if (!(flags & O_NONBLOCK)) return;
   int fl = fcntl(fd, F_GETFL);
-  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
-    int err = errno;
-    close_quietly(f);
-    fail(err, f, where);
-  }
+  // The file closes as the error leaves its owner.
+  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) fail(errno, f, where);
 }
 
 struct stat stat_of(const OpenFile &f, FailurePosition where) {

@@ -211,7 +211,7 @@ int run_program(const Program &program, int argc, char **argv) {
   // The prompt that follows starts on a line of its own, unless a break
   // came in the meantime.
   if (line_open_on_terminal(run.console))
-    write_all(run.console.fd, "\n", OnSignal::stop);
+    write_all(run.console.fd, "\n", OnSignal::stop_end_line);
   if (status == kExitBreak) end_by_break();
   return status;
 }

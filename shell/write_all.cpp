@@ -25,6 +25,8 @@ int state_for(OnSignal rule) {
   switch (rule) {
   case OnSignal::stop:
     return break_state::screen;
+  case OnSignal::stop_end_line:
+    return break_state::screen_mid_line;
   case OnSignal::give_up:
     return break_state::stream_block;
   default:
@@ -43,7 +45,8 @@ int write_all(int fd, iovec *pieces, int count, OnSignal rule) {
   // The state is set before the flag is looked at: a signal after this
   // look is taken by the handler as the state says, one before it here
   // (a signal that came since the caller last looked).
-  if (rule == OnSignal::stop && pending) {
+  bool stops = rule == OnSignal::stop || rule == OnSignal::stop_end_line;
+  if (stops && pending) {
     wait = outer;
     return kStoppedBySignal;
   }

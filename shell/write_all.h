@@ -15,6 +15,11 @@ enum class OnSignal {
   // before its first byte, and one that comes while it waits ends the
   // process at once (see break_key.h).
   stop,
+  // The same, for a write that leaves a terminal's line unfinished: the
+  // handler ends the line before it ends the process, so that the prompt
+  // starts on a line of its own, also when the signal comes just as the
+  // bytes have gone out.
+  stop_end_line,
   // A block write to a pipe or device: it goes on while the reader takes
   // bytes; once a signal has come, half a second in which the reader takes
   // none gives it up.

@@ -55,6 +55,20 @@ const std::vector<MessageCase> &message_cases() {
        {"in", "link"},
        "packhex: link: No such file or directory\n",
        76},
+      // As many links as the kernel follows, 40, the last into a missing
+      // folder: each is followed.
+      {"a chain of 40 links into a missing folder",
+       packhex(),
+       [&](const TempDir &d) {
+         some_input(d);
+         for (int i = 1; i < 40; ++i)
+           symlink(("l" + std::to_string(i + 1)).c_str(),
+                   (d / ("l" + std::to_string(i))).c_str());
+         symlink("gone/out", (d / "l40").c_str());
+       },
+       {"in", "l1"},
+       "packhex: l1: No such file or directory\n",
+       76},
       {"a folder as output",
        dumphex(),
        [&](const TempDir &d) {
