@@ -169,6 +169,24 @@ TEST(LineEndSearch, EveryWayFindsTheFirstLineEnd) {
 #endif
 }
 
+// The word test passes over eight bytes only when none of them is below
+// 1Bh: a word of text is never looked at byte by byte, and a word with any
+// byte that could be a line end always is, at each of its eight places.
+TEST(LineEndSearch, TheWordTestTellsTextFromWhatMayEndALine) {
+  for (int text = 0x1B; text < 256; ++text) {
+    const std::uint64_t word =
+        std::uint64_t{0x0101010101010101} * static_cast<unsigned>(text);
+    EXPECT_FALSE(may_hold_line_end(word)) << "text " << text;
+    for (int low = 0; low < 0x1B; ++low)
+      for (int place = 0; place < 8; ++place) {
+        std::uint64_t with = word & ~(std::uint64_t{0xFF} << (8 * place));
+        with |= std::uint64_t(static_cast<unsigned>(low)) << (8 * place);
+        ASSERT_TRUE(may_hold_line_end(with))
+            << "text " << text << ", byte " << low << " at " << place;
+      }
+  }
+}
+
 TEST(ReadLine, NoLineInAnEmptyFileOrBeforeAnEndMark) {
   for (std::string bytes : {std::string(), std::string("\x1a"
                                                        "A\r\n")}) {
