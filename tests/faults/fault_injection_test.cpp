@@ -43,6 +43,7 @@ struct Scenario {
   std::string input; // bytes of the input file
   bool marks_blocks; // packhex prints "T" after each block it writes
   std::vector<PinnedCall> pinned;
+  long reads; // of the clean run: each record or chunk once, one at the end
 };
 
 // The failure position in a screen that ends in "\nError C  at pgm-ctr: P ",
@@ -137,6 +138,9 @@ void walk_every_call(const Scenario &s) {
   for (const PinnedCall &p : s.pinned)
     EXPECT_TRUE(pins_met.count({p.kind, p.nth}))
         << p.kind << " #" << p.nth << " did not happen";
+  // No read after the one that met the end: on a terminal it would wait for
+  // another Ctrl+D.
+  EXPECT_EQ(seen["read"], s.reads);
 }
 
 TEST(FaultInjection, EveryCallOfDumphex) {
@@ -158,19 +162,21 @@ TEST(FaultInjection, EveryCallOfDumphex) {
                     {"write", 1, 160},  // a dump line
                     {"write", 12, 170}, // a line end
                     {"close", 1, 180},
-                    {"close", 2, 190}}});
+                    {"close", 2, 190}},
+                   7});
 }
 
 TEST(FaultInjection, EveryCallOfPackhex) {
   // A comment line of exactly one chunk ending in a lone LF, so that the
   // end-of-input test after it makes the second read; then 100 dump lines,
-  // a few with Linux line ends, for four blocks.
+  // a few with Linux line ends, for four blocks, and a last line without a
+  // line end: 5,119 bytes, 40 chunks.
   const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\n",
                                          "\r\n", "\r\n", "\r\n"};
   std::string listing(128, '-');
   listing.front() = ';';
   listing.back() = '\n';
-  listing += reference_dump(random_bytes(100 * 16, 5), ends);
+  listing += reference_dump(random_bytes(100 * 16, 5), ends) + "41 42";
   walk_every_call({HEXPAIR_PACKHEX,
                    "packhex",
                    listing,
@@ -186,7 +192,8 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                     {"read", 3, 240},
                     {"write", 4, 250},
                     {"close", 1, 260},
-                    {"close", 2, 270}}});
+                    {"close", 2, 270}},
+                   41});
 }
 
 } // namespace

@@ -57,6 +57,13 @@ const std::vector<ReadLineCase> kReadLineCases = {
     {"a CR LF and an LF split across two chunks",
      std::string(126, 'x') + "\r\n\nB",
      {{std::string(126, 'x'), false}, {"", false}, {"B", true}}},
+    // The last chunk is shorter than the one before, whose byte just past
+    // the last one's end is an LF: it is no longer data.
+    {"a lone CR at the end, past it an LF of the chunk before",
+     "; comment\n" + std::string(117, 'x') + "\n41 42 43\r",
+     {{"; comment", false},
+      {std::string(117, 'x'), false},
+      {"41 42 43", true}}},
     {"an end mark at the start of the second chunk",
      std::string(128, 'y') + "\x1a"
                              "Z",
