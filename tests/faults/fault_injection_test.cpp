@@ -196,6 +196,13 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                    41});
 }
 
+// A listing shorter than a byte-order mark: the first read takes it all,
+// the second meets the end, and no more are made.
+TEST(FaultInjection, EveryCallOfPackhexOnAListingOfOneByte) {
+  walk_every_call(
+      {HEXPAIR_PACKHEX, "packhex", "7", true, {{"read", 2, 240}}, 2});
+}
+
 } // namespace
 
 namespace {

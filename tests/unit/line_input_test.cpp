@@ -64,6 +64,13 @@ const std::vector<ReadLineCase> kReadLineCases = {
      {{"; comment", false},
       {std::string(117, 'x'), false},
       {"41 42 43", true}}},
+    // A NUL byte is text, also first in a chunk.
+    {"a NUL first in the next chunk, inside a line",
+     std::string(128, 'x') + std::string("\0y\r\nB", 5),
+     {{std::string(128, 'x') + std::string("\0y", 2), false}, {"B", true}}},
+    {"a NUL first in the next chunk, first in a line",
+     std::string(126, 'x') + "\r\n" + std::string("\0y", 2),
+     {{std::string(126, 'x'), false}, {std::string("\0y", 2), true}}},
     {"an end mark at the start of the second chunk",
      std::string(128, 'y') + "\x1a"
                              "Z",
