@@ -28,9 +28,9 @@ bool is_stream_file(int fd, const struct stat &out) {
   return holds_data(out) && fstat(fd, &st) == 0 && same_file(st, out);
 }
 
+// The file closes as the error leaves its owner.
 [[noreturn]] void refuse(OutputFile &f, const char *reason,
                          FailurePosition where) {
-  close_quietly(f.file);
   raise_error(ErrorCode::access_refused, where, f.file.name, reason);
 }
 
