@@ -220,7 +220,7 @@ TEST(OutputCut, OnlyAFileWithContentsIsCut) {
   TempDir dir;
   const std::string in = dir / "input", log = dir / "calls";
   write_file(in, "41 42\r\n");
-  for (const char *contents : {"", "previous contents\n"}) {
+  for (const char *contents : {"", "x", "previous contents\n"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(contents)));
     const std::string out = dir / "output";
     write_file(out, contents);
@@ -229,6 +229,14 @@ TEST(OutputCut, OnlyAFileWithContentsIsCut) {
     EXPECT_EQ(cuts_the_output(run), *contents != '\0');
     EXPECT_EQ(read_file(out), "AB");
   }
+  // An empty listing over a file of one byte leaves it empty.
+  write_file(in, "");
+  write_file(dir / "output", "x");
+  ASSERT_EQ(
+      run_traced(HEXPAIR_PACKHEX, {in, dir / "output"}, log, {}).result.status,
+      0);
+  EXPECT_EQ(read_file(dir / "output"), "");
+  write_file(in, "41 42\r\n");
   const std::string fresh = dir / "fresh";
   TracedRun run = run_traced(HEXPAIR_DUMPHEX, {in, fresh}, log, {});
   ASSERT_EQ(run.result.status, 0) << run.result.errors;
