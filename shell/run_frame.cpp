@@ -83,7 +83,7 @@ void print_announcement(Console &c, const FileNames &names) {
 void print_version(const Console &c, const Program &program) {
   iovec line[] = {piece(program.name), piece(" (hexpair) " HEXPAIR_VERSION),
                   piece("\n")};
-  write_all(c.fd, line, 3, OnSignal::stop);
+  write_all(c.fd, line, static_cast<int>(std::size(line)), OnSignal::stop);
 }
 
 int run_sequence(Run &run, const Program &program, const CommandLine &command,

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
@@ -263,6 +264,14 @@ TEST(StartUp, MemoryMessageWhenNoMemoryCanBeHad) {
       EXPECT_EQ(r.status, 14);
       EXPECT_FALSE(file_exists(dir / "b"));
     }
+    // With standard error on the screen (2>&1), its line starts a line of
+    // its own after the unfinished message.
+    RunOptions options;
+    options.errors_to_screen = true;
+    options.in_child = [] { setenv("LD_PRELOAD", NO_MEMORY_PATH, 1); };
+    EXPECT_EQ(run_executable(p->exe, {"a", "b"}, options).screen,
+              "Program too big to fit in memory\n" + p->name +
+                  ": out of memory\n");
   }
 }
 
@@ -357,6 +366,22 @@ TEST(StartUp, ClosedStandardDescriptorsTakeNoFile) {
     EXPECT_EQ(run_executable(packhex().exe, {"bad", "part"}, options).status,
               1);
     EXPECT_TRUE(read_file(dir / "part") == bytes.substr(0, 512));
+    // Nor when the input is standard input, which takes no new descriptor:
+    // a closed one reads as empty, an open one as the listing.
+    RunOptions from_stdin = options;
+    const std::string bad = dir / "bad";
+    from_stdin.in_child = [fds, bad] {
+      int listing = open(bad.c_str(), O_RDONLY);
+      dup2(listing, STDIN_FILENO);
+      close(listing);
+      for (int fd : fds)
+        close(fd);
+    };
+    const bool stdin_closed = fds[0] == 0;
+    EXPECT_EQ(run_executable(packhex().exe, {"-", "part"}, from_stdin).status,
+              stdin_closed ? 0 : 1);
+    EXPECT_TRUE(read_file(dir / "part") ==
+                (stdin_closed ? "" : bytes.substr(0, 512)));
   }
 }
 
