@@ -133,6 +133,8 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
   const std::vector<Case> cases = {
       {"plain and Cyrillic", "a.com вход", "a.com вход", "a.com вход"},
       {"controls 0 to 31", std::string("a\0\t\x1b\x1f", 5), "a????", "a????"},
+      {"code 31 alone", "a\x1f", "a?", "a?"},
+      {"blank and tilde are shown beside a control", " ~\x01", " ~?", " ~?"},
       {"DEL", "a\x7f", "a\x7f", "a?"},
       {"C1 controls U+0080 and U+009F", "\xc2\x80\xc2\x9f", "\xc2\x80\xc2\x9f",
        "??"},
