@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -193,10 +194,19 @@ TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
   }
 }
 
-// packhex writing a block of `tokens` bytes (a line of "41" tokens, and the
-// same line again unless it is the last) into a FIFO of 4 KiB that nobody
-// reads yet, once it is seen to wait in the write. The reader is the
-// caller's, not blocking.
+// The bytes of a block of n: every value in turn, so that a write that
+// lost its place in the block would show.
+std::string block_bytes(std::size_t n) {
+  std::string bytes;
+  for (std::size_t i = 0; i < n; ++i)
+    bytes += static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+// packhex writing a block of `tokens` bytes (a line of them, and the same
+// line again unless it is the last) into a FIFO of 4 KiB that nobody reads
+// yet, once it is seen to wait in the write. The reader is the caller's,
+// not blocking.
 struct WaitingWrite {
   int reader;
   Child child;
@@ -204,8 +214,12 @@ struct WaitingWrite {
 WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens,
                                bool quiet = false, bool last = false) {
   std::string line;
-  for (std::size_t i = 0; i < tokens; ++i)
-    line += "41 ";
+  for (char byte : block_bytes(tokens)) {
+    char token[4];
+    std::snprintf(token, sizeof token, "%02X ",
+                  static_cast<unsigned char>(byte));
+    line += token;
+  }
   write_file(dir / "in", line + "\r\n" + (last ? "" : line + "\r\n"));
   EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
   int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -274,7 +288,7 @@ TEST(Signals, AReaderThatGoesOnReadingGetsTheWholeBlock) {
   close(child.stdout_fd);
   close(child.stderr_fd);
   EXPECT_EQ(output.size(), 60000u);
-  EXPECT_TRUE(output == std::string(60000, 'A'));
+  EXPECT_TRUE(output == block_bytes(60000));
 }
 
 // A reader that reads on past the first half second after the signal and
@@ -319,7 +333,7 @@ TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
   EXPECT_EQ(read_until(child.stdout_fd, "never"), "");
   close(child.stdout_fd);
   close(child.stderr_fd);
-  EXPECT_TRUE(output == std::string(6000, 'A')) << output.size() << " bytes";
+  EXPECT_TRUE(output == block_bytes(6000)) << output.size() << " bytes";
 }
 
 // True once the process has ended and waits to be reaped.
