@@ -194,13 +194,10 @@ TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
   }
 }
 
-// The bytes of a block of n: every value in turn, so that a write that
-// lost its place in the block would show.
+// The bytes of a block of n, without a period: a write that lost its place
+// in the block, and wrote a part again, would show.
 std::string block_bytes(std::size_t n) {
-  std::string bytes;
-  for (std::size_t i = 0; i < n; ++i)
-    bytes += static_cast<char>(i * 7 % 256);
-  return bytes;
+  return random_bytes(n, 31);
 }
 
 // packhex writing a block of `tokens` bytes (a line of them, and the same
