@@ -246,9 +246,14 @@ TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
     SCOPED_TRACE(signal_name(c.signals[0]) + " first");
     TempDir dir;
     auto [reader, child] = start_block_write(dir, 6000);
+    const auto sent = std::chrono::steady_clock::now();
     for (int sig : c.signals)
       kill(child.pid, sig);
     EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
+    // At the first tick, half a second on: the bytes taken before the
+    // signal do not count as the reader's progress.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent,
+              std::chrono::milliseconds(900));
     // The reader sees the stream end after what was taken.
     EXPECT_EQ(read_until(reader, "never").size(), 4096u);
     close(reader);
