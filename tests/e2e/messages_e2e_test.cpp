@@ -180,4 +180,18 @@ TEST(Messages, OnTheSameStreamTheyStartALineOfTheirOwn) {
   EXPECT_EQ(good.screen, announced(packhex(), "good", "out") + "T");
 }
 
+// The longest argument the kernel passes, 131,071 bytes and its NUL, is
+// shown whole on standard error as a name, its control byte masked.
+TEST(Messages, TheLongestNameIsShownWhole) {
+  std::string name(131071, 'n');
+  name[0] = '\x01';
+  TempDir dir;
+  RunResult r =
+      run_executable(dumphex().exe, {name, "out"}, in_folder(dir.path()));
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.errors == "dumphex: ?" + std::string(131070, 'n') +
+                              ": File name too long\n")
+      << r.errors.size() << " bytes";
+}
+
 } // namespace

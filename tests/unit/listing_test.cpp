@@ -54,6 +54,13 @@ TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
       {std::string(40, 'g'), std::string(40, 'g')},
       {std::string(41, 'g'), std::string(40, 'g') + "..."},
       {std::string(39, 'g') + "\xff\xff", std::string(39, 'g') + "\\xFF..."},
+      {std::string(41, '\xff'),
+       [] { // the longest a token is shown
+         std::string shown;
+         for (int i = 0; i < 40; ++i)
+           shown += "\\xFF";
+         return shown + "...";
+       }()},
   };
   for (const auto &[token, shown] : cases) {
     TokenRoom room;
