@@ -389,15 +389,10 @@ TEST(Pack, BreakDuringABlockWriteLetsTheBlockFinish) {
           read_until(child.stdout_fd, "Трансляция\n" + c.marks);
       EXPECT_TRUE(
           eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
-      kill(child.pid, sig);
       // Taken, and back to writing the rest of the block, which the reader
       // now takes.
-      EXPECT_TRUE(eventually([&] {
-        return !signal_pending(child.pid, sig) &&
-               sleeps_in(child.pid, "pipe_write");
-      }));
-      std::string output = read_until(drain, "never");
-      close(drain);
+      auto [taken, output] = signal_and_drain(child.pid, sig, drain);
+      EXPECT_TRUE(taken);
       EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + sig);
       screen += read_until(child.stdout_fd, "never");
       EXPECT_EQ(screen, announced(packhex(), "in", "out") + c.marks);

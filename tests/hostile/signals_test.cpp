@@ -324,13 +324,8 @@ TEST(Signals, AReaderThatStopsLaterIsGivenUpWithinASecondOfTheStop) {
 TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
   TempDir dir;
   auto [reader, child] = start_block_write(dir, 6000, true, true);
-  kill(child.pid, SIGINT);
-  EXPECT_TRUE(eventually([&] {
-    return !signal_pending(child.pid, SIGINT) &&
-           sleeps_in(child.pid, "pipe_write");
-  }));
-  std::string output = read_until(reader, "never");
-  close(reader);
+  auto [taken, output] = signal_and_drain(child.pid, SIGINT, reader);
+  EXPECT_TRUE(taken);
   EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGINT);
   EXPECT_EQ(read_until(child.stdout_fd, "never"), "");
   close(child.stdout_fd);
@@ -399,13 +394,8 @@ TEST(Signals, OnATerminalTheLineIsEndedAfterABreakAtAMark) {
   ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
   ASSERT_EQ(write(child.terminal, "ls\n", 3), 3);
   ASSERT_TRUE(eventually([&] { return typed_ahead(child.terminal) == 3; }));
-  kill(child.pid, SIGINT);
-  EXPECT_TRUE(eventually([&] {
-    return !signal_pending(child.pid, SIGINT) &&
-           sleeps_in(child.pid, "pipe_write");
-  }));
-  std::string output = read_until(reader, "never");
-  close(reader);
+  auto [taken, output] = signal_and_drain(child.pid, SIGINT, reader);
+  EXPECT_TRUE(taken);
   EXPECT_TRUE(eventually([&] { return ended(child.pid); }));
   EXPECT_EQ(typed_ahead(child.terminal), 0); // the keys typed ahead are gone
   RunResult r = finish_on_terminal(child, 10);

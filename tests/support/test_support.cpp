@@ -370,6 +370,16 @@ bool signal_pending(pid_t pid, int signal) {
   return (pending >> (signal - 1)) & 1;
 }
 
+Drained signal_and_drain(pid_t pid, int signal, int reader) {
+  kill(pid, signal);
+  bool taken = eventually([&] {
+    return !signal_pending(pid, signal) && sleeps_in(pid, "pipe_write");
+  });
+  std::string output = read_until(reader, "never");
+  close(reader);
+  return {taken, output};
+}
+
 bool eventually(const std::function<bool()> &ready, int seconds) {
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

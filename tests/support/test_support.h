@@ -97,6 +97,14 @@ int wait_at_most(pid_t pid, int seconds);
 bool sleeps_in(pid_t pid, const std::string &function);
 // True while the signal waits to be taken by the process.
 bool signal_pending(pid_t pid, int signal);
+// Sends the signal to a process whose block write waits on a FIFO, waits
+// until it is taken and the write goes on, then reads everything the
+// reader gets until the writer is gone, and closes the reader.
+struct Drained {
+  bool taken; // the signal was seen taken, the write going on
+  std::string output;
+};
+Drained signal_and_drain(pid_t pid, int signal, int reader);
 // Polls until ready() is true or the given time has passed; false then.
 bool eventually(const std::function<bool()> &ready, int seconds = 20);
 // Reads fd until what was read ends with the given text, the end comes, or
