@@ -33,13 +33,13 @@ format_dump_line(const std::array<unsigned char, kRecordLength> &record,
   return {room, static_cast<std::size_t>(at - room)};
 }
 
-int dump_records(Run &run, const FileNames &names) {
+int dump_records(Run &run, const DumpSettings &settings,
+                 const FileNames &names) {
   namespace at = dump_position;
-  const Settings &settings = run.settings;
   RecordInput input;
   OutputFile output;
   open_for_record_reading(input, names.input, at::open_input);
-  open_for_writing(output, names.output, input.file, settings.quiet,
+  open_for_writing(output, names.output, input.file, run.quiet,
                    at::open_output);
   run.line.resize(kLongestDumpLine);
   std::uint64_t address = settings.origin.value_or(0);

@@ -2,6 +2,7 @@
 // the address of its first byte before it when asked for.
 #pragma once
 
+#include "dump_options.h"
 #include "record_input.h"
 #include "run_frame.h"
 
@@ -25,4 +26,5 @@ format_dump_line(const std::array<unsigned char, kRecordLength> &record,
 
 // The conversion of dumphex: every record of the input, to its end, as a
 // dump line; the last one is filled with zero bytes unless --exact.
-int dump_records(Run &run, const FileNames &names);
+int dump_records(Run &run, const DumpSettings &settings,
+                 const FileNames &names);

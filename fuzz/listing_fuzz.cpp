@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     run.console.errors_fd = null_screen();
 
     try {
-      status = pack_listing(run, {in, out});
+      status = pack_listing(run, PackSettings{}, {in, out});
     } catch (const Stop &stop) {
       // A regular file in a scratch folder gives no file failure.
       std::fprintf(stderr, "stop %d at %d\n", static_cast<int>(stop.code),

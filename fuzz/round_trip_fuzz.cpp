@@ -12,14 +12,14 @@
 
 namespace {
 
-int convert(Conversion conversion, const Settings &settings,
+template <typename Settings>
+int convert(Conversion<Settings> conversion, const Settings &settings,
             const std::string &in, const std::string &out) {
   Run run;
   run.console.fd = null_screen();
   run.console.errors_fd = null_screen();
-  run.settings = settings;
   try {
-    return conversion(run, {in, out});
+    return conversion(run, settings, {in, out});
   } catch (const Stop &stop) {
     return static_cast<int>(stop.code);
   }
@@ -35,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   put_file(bin, data, size);
   std::string bytes(reinterpret_cast<const char *>(data), size);
 
-  if (convert(dump_records, {}, bin, hex) != kExitSuccess) std::abort();
+  if (convert(dump_records, DumpSettings{}, bin, hex) != kExitSuccess)
+    std::abort();
   std::size_t records = (size + kRecordLength - 1) / kRecordLength;
   if (get_file(hex).size() != records * 50) std::abort();
-  if (convert(pack_listing, {}, hex, back) != kExitSuccess) std::abort();
+  if (convert(pack_listing, PackSettings{}, hex, back) != kExitSuccess)
+    std::abort();
   std::string padded = bytes;
   padded.resize(records * kRecordLength, '\0');
   if (get_file(back) != padded) std::abort();
@@ -47,11 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   std::uint64_t origin = 0;
   for (std::size_t i = 0; i < size && i < 8; ++i)
     origin = origin << 8 | data[i];
-  Settings edit;
-  edit.exact = edit.addresses = edit.check_addresses = true;
-  edit.origin = origin;
-  if (convert(dump_records, edit, bin, hex) != kExitSuccess) std::abort();
-  if (convert(pack_listing, edit, hex, back) != kExitSuccess) std::abort();
+  const DumpSettings dump{.exact = true, .addresses = true, .origin = origin};
+  const PackSettings pack{.check_addresses = true, .origin = origin};
+  if (convert(dump_records, dump, bin, hex) != kExitSuccess) std::abort();
+  if (convert(pack_listing, pack, hex, back) != kExitSuccess) std::abort();
   if (get_file(back) != bytes) std::abort();
   return 0;
 }

@@ -33,8 +33,8 @@ bool open_files(Run &run, const FileNames &names, Files &files) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input);
   skip_byte_order_mark(files.input, at::open_input);
-  open_for_writing(files.output, names.output, files.input.file,
-                   run.settings.quiet, at::open_output);
+  open_for_writing(files.output, names.output, files.input.file, run.quiet,
+                   at::open_output);
   return end_of_input(files.input, at::end_test);
 }
 
@@ -101,14 +101,15 @@ void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
 
 } // namespace
 
-int pack_listing(Run &run, const FileNames &names) {
+int pack_listing(Run &run, const PackSettings &settings,
+                 const FileNames &names) {
   Files files;
   PendingBytes pending;
   grow_pending(pending, kPendingReserve);
   int status = kExitSuccess;
   // The address of the first pending byte, modulo 2^64.
-  std::uint64_t address = run.settings.origin.value_or(0);
-  const bool check_addresses = run.settings.check_addresses;
+  std::uint64_t address = settings.origin.value_or(0);
+  const bool check_addresses = settings.check_addresses;
   bool last = open_files(run, names, files);
   if (last) write_block(run, files.output, pending); // an empty listing
   for (std::uint64_t line_number = 1; !last; ++line_number) {

@@ -1,6 +1,7 @@
 // The listing loop of packhex: line by line into blocks of the output file.
 #pragma once
 
+#include "pack_options.h"
 #include "run_frame.h"
 
 #include <cstddef>
@@ -11,4 +12,5 @@ constexpr std::size_t kBlockBytes = 512;
 
 // The conversion of packhex; returns kExitSuccess, or kExitInvalidInput
 // after the message for the first invalid token.
-int pack_listing(Run &run, const FileNames &names);
+int pack_listing(Run &run, const PackSettings &settings,
+                 const FileNames &names);

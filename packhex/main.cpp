@@ -1,12 +1,9 @@
 // packhex: turns a hex listing back into a binary file.
 #include "listing_loop.h"
+#include "pack_options.h"
 #include "run_frame.h"
 
 namespace {
-constexpr option kOptions[] = {
-    {"check-addresses", no_argument, nullptr, kOptionCheckAddresses},
-    {"origin", required_argument, nullptr, kOptionOrigin},
-};
 constexpr std::string_view kOptionHelp[] = {
     "      --check-addresses сверять адреса-метки (/0100:) со счётом байтов",
     "      --origin=HEX      адрес первого байта (с --check-addresses)",
@@ -17,14 +14,15 @@ const Program kPackhex{
     .description2 = "      текстового формата в двоичный.",
     .usage1 = "Формат: PACKHEX filename1 filename2",
     .usage3 = "        filename1 - имя исходного текстового файла",
-    .options = kOptions,
     .option_help = kOptionHelp,
     .line_reserve = 256, // a listing line of 128 tokens and their blanks
     .takes_break = true,
-    .convert = pack_listing,
 };
 } // namespace
 
 int main(int argc, char **argv) {
-  return run_program(kPackhex, argc, argv);
+  CommandLine command;
+  PackSettings settings =
+      read_pack_command_line(command, kPackhex.name, argc, argv);
+  return run_program(kPackhex, command, pack_listing, settings);
 }

@@ -1,136 +1,113 @@
-// The command-line rules over getopt_long.
+// The reading loop over getopt_long, and the usage problems both programs
+// share.
 #include "command_line.h"
 
 #include "address_label.h"
 
-#include <algorithm>
-
 namespace {
 
-constexpr option kCommon[] = {
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-};
 // The leading ":" makes a missing value an answer of its own, and keeps
 // getopt_long from printing messages: they are ours.
 constexpr const char *kShortOptions = ":qhV";
 
-// Every byte as a text of its own, for the letter of an unknown option.
-constexpr auto kLetters = [] {
-  std::array<char, 256> letters{};
-  for (int i = 0; i < 256; ++i)
-    letters[static_cast<std::size_t>(i)] = static_cast<char>(i);
-  return letters;
-}();
-
-std::string_view letter(int code) {
-  return {&kLetters[static_cast<std::size_t>(code & 0xFF)], 1};
-}
-
-// A program has a few options of its own.
-constexpr std::size_t kMostOwnOptions = 8;
-
-template <typename Table>
-const option *with_code(const Table &table, int code) {
+const option *with_code(std::span<const option> table, int code) {
   for (const option &o : table)
     if (o.name && o.val == code) return &o;
   return nullptr;
 }
 
-// The problem told; the callers tell only the first.
-void say(CommandLine &c, std::string_view words, std::string_view what,
-         std::string_view after) {
-  c.request = Request::usage;
-  c.problem = {words, what, after};
+bool decided(const CommandLine &c) {
+  return c.request != Request::convert;
 }
 
-// The problem of an option that getopt_long did not take: unknown, or a
-// long option given a value it does not take.
-template <typename Table>
-void say_refused(CommandLine &c, const Table &table, std::string_view arg) {
+// An option that getopt_long did not take: unknown, or a long option given
+// a value it does not take.
+void refuse_unknown(CommandLine &c, std::string_view arg) {
+  if (decided(c)) return; // the letter may be shown already
   // An unknown letter is no option's code, so a known code means a long
   // option given a value.
-  const option *known = optopt != 0 ? with_code(table, optopt) : nullptr;
-  if (optopt == 0)
-    say(c, "unknown option '", arg, "'");
-  else if (known)
-    say(c, "option '--", known->name, "' takes no value");
-  else
-    say(c, "unknown option '-", letter(optopt), "'");
+  const option *known = optopt != 0 ? with_code(c.table, optopt) : nullptr;
+  if (optopt == 0) {
+    refuse(c, "unknown option '", arg, "'");
+  } else if (known) {
+    refuse(c, "option '--", known->name, "' takes no value");
+  } else {
+    c.letter = static_cast<char>(optopt);
+    refuse(c, "unknown option '-", {&c.letter, 1}, "'");
+  }
 }
 
 } // namespace
+
+void start_reading(CommandLine &c, std::string_view program,
+                   std::span<const option> table, int argc, char **argv) {
+  c.program = program;
+  c.table = table;
+  c.argc = argc;
+  c.argv = argv;
+  optind = 0; // a fresh scan, also for a second reading
+}
+
+int next_option(CommandLine &c) {
+  for (int code; (code = getopt_long(c.argc, c.argv, kShortOptions,
+                                     c.table.data(), nullptr)) != -1;) {
+    std::string_view arg = c.argv[optind - 1];
+    switch (code) {
+    case 'q':
+      c.quiet = true;
+      break;
+    case 'h':
+    case 'V':
+      if (!decided(c))
+        c.request = code == 'h' ? Request::help : Request::version;
+      break;
+    case ':':
+      refuse(c, "option '", arg, "' needs a value");
+      break;
+    case '?':
+      refuse_unknown(c, arg);
+      break;
+    default:
+      c.value = optarg ? optarg : "";
+      return code;
+    }
+  }
+  return 0;
+}
+
+void finish_reading(CommandLine &c) {
+  if (decided(c)) return;
+  if (c.argc - optind != 2) {
+    refuse(c, "two file names are needed; see '", c.program, " --help'");
+    return;
+  }
+  c.input = c.argv[optind];
+  c.output = c.argv[optind + 1];
+}
+
+void refuse(CommandLine &c, std::string_view words, std::string_view argument,
+            std::string_view after) {
+  if (decided(c)) return;
+  c.request = Request::usage;
+  c.problem = {words, argument, after};
+}
+
+void refuse_without(CommandLine &c, std::string_view option_name,
+                    std::string_view needed) {
+  if (decided(c)) return;
+  c.request = Request::usage;
+  c.problem = {"option '--", option_name, "' needs '--", needed, "'"};
+}
 
 std::optional<std::uint64_t> hex_value(std::string_view text) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
   return hex_number(text);
 }
 
-CommandLine read_command_line(std::string_view program,
-                              std::span<const option> own, int argc,
-                              char **argv) {
-  // The common options, the program's own, and the zero entry at the end.
-  std::array<option, std::size(kCommon) + kMostOwnOptions + 1> table{};
-  std::size_t n = 0;
-  for (const option &o : kCommon)
-    table[n++] = o;
-  for (const option &o : own.first(std::min(own.size(), kMostOwnOptions)))
-    table[n++] = o;
-  CommandLine c;
-  c.request = Request::convert;
-  bool decided = false; // help, version or a problem came first
-  bool origin_given = false;
-  optind = 0; // a fresh scan, also for a second call
-  for (int code; (code = getopt_long(argc, argv, kShortOptions, table.data(),
-                                     nullptr)) != -1;) {
-    std::string_view arg = argv[optind - 1];
-    switch (code) {
-    case 'q':
-      c.settings.quiet = true;
-      continue;
-    case kOptionExact:
-      c.settings.exact = true;
-      continue;
-    case kOptionAddresses:
-      c.settings.addresses = true;
-      continue;
-    case kOptionCheckAddresses:
-      c.settings.check_addresses = true;
-      continue;
-    case kOptionOrigin:
-      origin_given = true;
-      c.settings.origin = hex_value(optarg);
-      if (c.settings.origin || decided) continue;
-      say(c, "invalid origin '", optarg,
-          "': hex digits that fit 64 bits, with 0x or without");
-      break;
-    case 'h':
-    case 'V':
-      if (!decided) c.request = code == 'h' ? Request::help : Request::version;
-      break;
-    case ':':
-      if (!decided) say(c, "option '", arg, "' needs a value");
-      break;
-    default: // '?'
-      if (!decided) say_refused(c, table, arg);
-      break;
-    }
-    decided = true;
-  }
-  if (decided) return c;
-  if (origin_given && !c.settings.addresses && !c.settings.check_addresses) {
-    // A program that takes --origin takes one of the two.
-    const option *needed = with_code(table, kOptionAddresses);
-    if (!needed) needed = with_code(table, kOptionCheckAddresses);
-    say(c, "option '--origin' needs '--", needed ? needed->name : "", "'");
-    return c;
-  }
-  if (argc - optind != 2) {
-    say(c, "two file names are needed; see '", program, " --help'");
-    return c;
-  }
-  c.input = argv[optind];
-  c.output = argv[optind + 1];
-  return c;
+std::optional<std::uint64_t> origin_value(CommandLine &c) {
+  std::optional<std::uint64_t> origin = hex_value(c.value);
+  if (!origin)
+    refuse(c, "invalid origin '", c.value,
+           "': hex digits that fit 64 bits, with 0x or without");
+  return origin;
 }

@@ -1,10 +1,13 @@
 // The command line, read as GNU tools read theirs (getopt_long): options
-// wherever they stand until "--", then exactly two file names.
+// wherever they stand until "--", then exactly two file names. The reader
+// takes the options every program has and hands the program its own.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <getopt.h>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,44 +17,81 @@ struct FileNames {
   std::string input, output;
 };
 
-// What the options ask for. Each program takes -q, -h and -V, and the
-// options of its own that its Program lists.
-struct Settings {
-  bool quiet = false;                  // -q: nothing on the screen
-  bool exact = false;                  // dumphex --exact
-  bool addresses = false;              // dumphex --addresses
-  bool check_addresses = false;        // packhex --check-addresses
-  std::optional<std::uint64_t> origin; // --origin=HEX
+// The options every program takes, at the head of its table.
+inline constexpr option kSharedOptions[] = {
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
 };
+// The getopt_long codes of a program's own options start here, clear of
+// every letter and of the reader's answers.
+constexpr int kFirstOwnOption = 256;
 
-// The getopt_long codes of the options that are not a letter of their own.
-enum OptionCode : int {
-  kOptionExact = 256,
-  kOptionAddresses,
-  kOptionCheckAddresses,
-  kOptionOrigin,
-};
+// A program's option table: the shared options, its own, and the zero
+// entry that ends the table for getopt_long. The compiler sizes it.
+template <std::size_t N> constexpr auto option_table(const option (&own)[N]) {
+  std::array<option, std::size(kSharedOptions) + N + 1> table{};
+  std::size_t n = 0;
+  for (const option &o : kSharedOptions)
+    table[n++] = o;
+  for (const option &o : own)
+    table[n++] = o;
+  return table;
+}
 
 enum class Request { convert, help, version, usage };
 
+// A command line being read, and then what it asks for. Reading takes no
+// memory, so that even the start-up memory message knows -q. It is not
+// copied: the problem may show a letter kept in it.
 struct CommandLine {
-  Request request = Request::usage;
-  Settings settings;
-  // For Request::convert: the two names, in the arguments of main. Reading
-  // the command line takes no memory, so that even the start-up memory
-  // message knows -q.
+  Request request = Request::convert;
+  bool quiet = false; // -q: nothing on the screen
+  // For Request::convert: the two names, in the arguments of main.
   std::string_view input, output;
   // For Request::usage: what is wrong, for the line on standard error, in
-  // pieces (the words, an argument as given, the words after it).
-  std::array<std::string_view, 3> problem;
+  // pieces: words, an argument as given (it may hold any byte), words.
+  std::array<std::string_view, 5> problem;
+
+  // The reading: the program's name and table, the arguments of main
+  // (all of them outlive the reading), the value of the option last handed
+  // to the program, and the letter of an unknown option.
+  std::string_view program;
+  std::span<const option> table;
+  int argc = 0;
+  char **argv = nullptr;
+  std::string_view value;
+  char letter = 0;
+
+  CommandLine() = default;
+  CommandLine(const CommandLine &) = delete;
+  CommandLine &operator=(const CommandLine &) = delete;
 };
 
-// Reads the arguments; `own` are the program's own long options. The
-// arguments are those of main, which outlive the result.
-CommandLine read_command_line(std::string_view program,
-                              std::span<const option> own, int argc,
-                              char **argv);
+// Starts reading the arguments; `table` is the program's, from
+// option_table.
+void start_reading(CommandLine &c, std::string_view program,
+                   std::span<const option> table, int argc, char **argv);
+
+// The code of the next of the program's own options, its value (if it
+// takes one) in c.value; 0 after the last. The shared options, and those
+// refused, are taken here and not handed on.
+int next_option(CommandLine &c);
+
+// After the program's own rules: the two names.
+void finish_reading(CommandLine &c);
+
+// A usage problem. The first one is told: help, version or a problem
+// that came before keeps its place.
+void refuse(CommandLine &c, std::string_view words, std::string_view argument,
+            std::string_view after);
+// "option '--origin' needs '--addresses'".
+void refuse_without(CommandLine &c, std::string_view option_name,
+                    std::string_view needed);
 
 // The hex value of an --origin: hex digits, "0x" before them or not, that
 // fit 64 bits; none for any other text.
 std::optional<std::uint64_t> hex_value(std::string_view text);
+// The value of the --origin just read, or a problem when hex_value has
+// none.
+std::optional<std::uint64_t> origin_value(CommandLine &c);

@@ -1,5 +1,5 @@
-// The run sequence shared by dumphex and packhex, and the one place where a
-// stop is caught and turned into the error report and an exit status.
+// The steps of the run frame shared by dumphex and packhex: the screens,
+// and a stop turned into the error report and an exit status.
 #include "run_frame.h"
 
 #include "break_key.h"
@@ -87,8 +87,11 @@ void print_version(const Console &c, const Program &program) {
   write_all(c.fd, line, static_cast<int>(std::size(line)), OnSignal::stop);
 }
 
-int run_sequence(Run &run, const Program &program, const CommandLine &command,
-                 FileNames &names) {
+} // namespace
+
+std::optional<int> answer_request(Run &run, const Program &program,
+                                  const CommandLine &command,
+                                  FileNames &names) {
   Console &c = run.console;
   switch (command.request) {
   case Request::version:
@@ -98,17 +101,17 @@ int run_sequence(Run &run, const Program &program, const CommandLine &command,
     print_help(c, program);
     return kExitSuccess;
   case Request::usage: {
-    c.silent = command.settings.quiet;
+    c.silent = command.quiet;
     clear_screen(c);
     print_start(c, program);
     print_usage(c, program);
     // The argument in the problem is shown as a name is: it may hold any
     // byte.
+    const auto &p = command.problem;
     NameRoom room;
-    print_diagnostic(
-        c, {program.name, ": ", command.problem[0],
-            shown_name(command.problem[1], isatty(c.errors_fd) != 0, room),
-            command.problem[2]});
+    print_diagnostic(c, {program.name, ": ", p[0],
+                         shown_name(p[1], isatty(c.errors_fd) != 0, room), p[2],
+                         p[3], p[4]});
     return kExitUsage;
   }
   case Request::convert:
@@ -118,12 +121,12 @@ int run_sequence(Run &run, const Program &program, const CommandLine &command,
   // Where the output file is a stream the program writes, nothing goes
   // there: the data must not be mixed with the screen or a message.
   NamedStreams named = streams_named_by(names.output);
-  c.silent = command.settings.quiet || named.screen;
+  c.silent = command.quiet || named.screen;
   c.errors_silent = named.errors;
   clear_screen(c);
   print_start(c, program);
   print_announcement(c, names);
-  return program.convert(run, names);
+  return std::nullopt;
 }
 
 // Prints the report of an error and its line on standard error, and gives
@@ -149,6 +152,8 @@ int report_stop(Run &run, const Stop &stop) {
   discard_typed_keys();
   return kExitBreak;
 }
+
+namespace {
 
 // Standard input, output or error closed by the caller would be taken by
 // the first file the program opens, and the screen would go into it: each
@@ -179,7 +184,8 @@ int start_up_memory_failure(const Program &program, bool quiet) {
 
 } // namespace
 
-int run_program(const Program &program, int argc, char **argv) {
+std::optional<int> start_run(Run &run, const Program &program,
+                             const CommandLine &command) {
   if (!open_closed_standard_descriptors())
     return static_cast<int>(ErrorCode::other_refusal);
   // A full disk or a file-size limit must give error 61, a closed pipe on
@@ -187,28 +193,23 @@ int run_program(const Program &program, int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   if (program.takes_break) install_break_handlers();
-  CommandLine command =
-      read_command_line(program.name, program.options, argc, argv);
-  Run run;
   run.program = program.name;
-  run.settings = command.settings;
+  run.quiet = command.quiet;
   run.console.terminal = isatty(run.console.fd) != 0;
   try {
     run.line.reserve(program.line_reserve);
   } catch (const std::bad_alloc &) {
-    return start_up_memory_failure(program, command.settings.quiet);
+    return start_up_memory_failure(program, command.quiet);
   }
-  FileNames names; // they outlive a stop, which may show them
-  int status;
-  try {
-    status = run_sequence(run, program, command, names);
-  } catch (const Stop &stop) {
-    status = report_stop(run, stop);
-  } catch (const std::bad_alloc &) {
-    status =
-        report_stop(run, {StopKind::error_report, ErrorCode::no_memory,
-                          kOutOfMemoryPosition, std::nullopt, kOutOfMemory});
-  }
+  return std::nullopt;
+}
+
+int report_out_of_memory(Run &run) {
+  return report_stop(run, {StopKind::error_report, ErrorCode::no_memory,
+                           kOutOfMemoryPosition, std::nullopt, kOutOfMemory});
+}
+
+int end_run(Run &run, int status) {
   // The prompt that follows starts on a line of its own, unless a break
   // came in the meantime.
   if (line_open_on_terminal(run.console))

@@ -1,11 +1,14 @@
-// The frame both programs run in: start-up screen, command line, usage text,
-// announcement, the program's conversion, and every way a run can end.
+// The frame both programs run in: start-up screen, the answer to the command
+// line, announcement, the program's conversion, and every way a run ends.
 #pragma once
 
 #include "command_line.h"
 #include "console.h"
+#include "stop.h"
 
 #include <cstddef>
+#include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,25 +18,60 @@
 struct Run {
   std::string_view program; // its name, for lines on standard error
   Console console;
-  Settings settings;
-  std::string line; // a dump line, or a listing line gathered from chunks
+  bool quiet = false; // -q
+  std::string line;   // a dump line, or a listing line gathered from chunks
 };
 
-// A conversion returns the exit status of a run that ends without a stop.
-using Conversion = int (*)(Run &run, const FileNames &names);
+// A conversion, with the settings of its program's own options, returns the
+// exit status of a run that ends without a stop.
+template <typename Settings>
+using Conversion = int (*)(Run &run, const Settings &settings,
+                           const FileNames &names);
 
-// What sets one program apart from the other.
+// What sets one program apart from the other, besides its options.
 struct Program {
   std::string_view name;                         // "dumphex"
   std::string_view description1, description2;   // under the banner
   std::string_view usage1, usage3;               // the usage lines that differ
-  std::span<const option> options;               // its own long options
-  std::span<const std::string_view> option_help; // their lines in --help
+  std::span<const std::string_view> option_help; // its own options in --help
   std::size_t line_reserve; // taken before the first step, or the run ends
   bool takes_break;         // SIGINT, SIGTERM and SIGHUP set the break flag
-  Conversion convert;
 };
 
-// Runs the program on its arguments; returns the exit status, or ends the
-// process by the signal of a break.
-int run_program(const Program &program, int argc, char **argv);
+// The steps of run_program, in its order.
+// The standard descriptors, the signals, the line's room: the exit status
+// of a run that cannot start, or none.
+std::optional<int> start_run(Run &run, const Program &program,
+                             const CommandLine &command);
+// Help, version or a usage problem, and its exit status; or the screen
+// before a conversion and the names for it, and none.
+std::optional<int> answer_request(Run &run, const Program &program,
+                                  const CommandLine &command, FileNames &names);
+// The report of a stop, and the exit status it gives.
+int report_stop(Run &run, const Stop &stop);
+int report_out_of_memory(Run &run);
+// Ends the screen's line for the prompt; ends the process if a break ended
+// the run, else returns the status.
+int end_run(Run &run, int status);
+
+// Runs the program on its command line, read by the program; returns the
+// exit status, or ends the process by the signal of a break. This is the
+// one place where a stop is caught.
+template <typename Settings>
+int run_program(const Program &program, const CommandLine &command,
+                Conversion<Settings> convert, const Settings &settings) {
+  Run run;
+  if (std::optional<int> status = start_run(run, program, command))
+    return *status;
+  FileNames names; // they outlive a stop, which may show them
+  int status;
+  try {
+    std::optional<int> answered = answer_request(run, program, command, names);
+    status = answered ? *answered : convert(run, settings, names);
+  } catch (const Stop &stop) {
+    status = report_stop(run, stop);
+  } catch (const std::bad_alloc &) {
+    status = report_out_of_memory(run);
+  }
+  return end_run(run, status);
+}
