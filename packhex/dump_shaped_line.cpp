@@ -2,9 +2,14 @@
 // after the last token, or 3k - 1 without: every third character is a
 // separator, and all others are hex digits. Both ways test every character
 // against that pattern and decide once for the line, after converting it.
+// Neither takes a line end (CR, LF, 1Ah) as a separator: no line holds one,
+// and so a caller may try a span that it only guesses to be a line, such
+// as one as long as the line before, and split the text only when the
+// span is not taken or no line end follows it.
 #include "dump_shaped_line.h"
 
 #include "cpu_check.h"
+#include "line_end_search.h"
 
 #include <array>
 #include <cstdint>
@@ -16,8 +21,9 @@
 namespace {
 
 // Per byte code: its value as the first and as the second digit of a token,
-// and whether it may stand after one; kWrong wherever it may not, so that
-// the OR of all a line's entries has kWrong set when one does not fit.
+// and whether it may stand after one (a separator, but no line end: see
+// the classes below); kWrong wherever it may not, so that the OR of all a
+// line's entries has kWrong set when one does not fit.
 constexpr std::uint16_t kWrong = 0x100;
 struct Fits {
   std::uint16_t high, low, after;
@@ -31,7 +37,8 @@ constexpr auto kFits = [] {
                                        : -1;
     auto value = static_cast<std::uint16_t>(digit);
     fits[c] = {digit < 0 ? kWrong : static_cast<std::uint16_t>(value << 4),
-               digit < 0 ? kWrong : value, c <= 34 ? std::uint16_t{0} : kWrong};
+               digit < 0 ? kWrong : value,
+               c <= 34 && !kEndsLine[c] ? std::uint16_t{0} : kWrong};
   }
   return fits;
 }();
@@ -53,12 +60,44 @@ __m128i load(const unsigned char *at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
 }
 
+// The classes of a byte, as bits: a numeral, a letter digit, and a
+// separator in each of the three rows of codes 00h-22h. Each is the AND of
+// what the byte's high nibble allows and what its low one does, both
+// looked up with a shuffle. CR, LF and 1Ah end a line, and no line holds
+// them: they are no separator here, so that a span the caller only
+// guesses to be a line is never taken across a line end.
+enum : char {
+  kNumeral = 0x01, // 30h-39h
+  kLetter = 0x02,  // 41h-46h and 61h-66h
+  kRow0 = 0x04,    // 00h-0Fh but LF and CR
+  kRow1 = 0x08,    // 10h-1Fh but the end mark
+  kRow2 = 0x10,    // 20h-22h
+  kDigit = kNumeral | kLetter,
+  kSeparator = kRow0 | kRow1 | kRow2,
+};
+constexpr Lanes kByHigh = {kRow0,   kRow1, kRow2, kNumeral, kLetter, 0,
+                           kLetter, 0,     0,     0,        0,       0,
+                           0,       0,     0,     0};
+constexpr Lanes kByLow = [] {
+  Lanes lanes{};
+  for (int low = 0; low < 16; ++low)
+    lanes[static_cast<std::size_t>(low)] = static_cast<char>(
+        (low <= 9 ? kNumeral : 0) | (low >= 1 && low <= 6 ? kLetter : 0) |
+        (low != 0xA && low != 0xD ? kRow0 : 0) | (low != 0xA ? kRow1 : 0) |
+        (low <= 2 ? kRow2 : 0));
+  return lanes;
+}();
+// What a digit's value adds to its low nibble, by the high one: 9 for a
+// letter, A being 1.
+constexpr Lanes kValueByHigh = {0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // A group is 48 characters from a token's start: 16 tokens in three
-// pieces of sixteen. Lanes that hold a digit in piece p, all ones.
-constexpr std::array<Lanes, 3> kDigitLanes = [] {
+// pieces of sixteen. The classes each lane of piece p may have: digits,
+// and a separator in every third lane.
+constexpr std::array<Lanes, 3> kAllowed = [] {
   std::array<Lanes, 3> lanes{};
   for (std::size_t at = 0; at < 48; ++at)
-    lanes[at / 16][at % 16] = at % 3 == 2 ? 0 : static_cast<char>(-1);
+    lanes[at / 16][at % 16] = at % 3 == 2 ? kSeparator : kDigit;
   return lanes;
 }();
 
@@ -92,61 +131,45 @@ constexpr auto kShifts = [] {
   return shifts;
 }();
 
-// The lanes of a piece that fit the pattern, all ones, and their values as
-// digits (any value in the others). Digits are 30h-39h and, with bit 5 set
-// (the case), 61h-66h; the value is the low nibble, and 9 more for a
-// letter. A separator is a byte of 34 or less, unsigned.
-struct Classes {
-  __m128i fit, value;
-};
-__attribute__((target("ssse3"))) inline Classes classify(__m128i piece,
-                                                         __m128i digit_lanes) {
-  __m128i numeral = _mm_and_si128(_mm_cmpgt_epi8(piece, _mm_set1_epi8('/')),
-                                  _mm_cmplt_epi8(piece, _mm_set1_epi8(':')));
-  __m128i lower = _mm_or_si128(piece, _mm_set1_epi8(0x20));
-  __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('`')),
-                                 _mm_cmplt_epi8(lower, _mm_set1_epi8('g')));
-  __m128i digit = _mm_or_si128(numeral, letter);
-  __m128i separator =
-      _mm_cmpeq_epi8(_mm_min_epu8(piece, _mm_set1_epi8(34)), piece);
-  __m128i fit = _mm_or_si128(_mm_and_si128(digit_lanes, digit),
-                             _mm_andnot_si128(digit_lanes, separator));
-  __m128i value = _mm_add_epi8(_mm_and_si128(piece, _mm_set1_epi8(0x0F)),
-                               _mm_and_si128(letter, _mm_set1_epi8(9)));
-  return {fit, value};
+// Piece p of the group of m characters at `at`. A piece that the group
+// ends in is loaded as the sixteen bytes that end the group and shifted
+// down, so that nothing past the line is read: the line holds at least
+// sixteen bytes up to the group's end.
+__attribute__((target("ssse3"))) inline __m128i
+piece_of(const unsigned char *at, std::size_t m, std::size_t p) {
+  if (16 * p + 16 <= m) return load(at + 16 * p);
+  if (16 * p < m)
+    return _mm_shuffle_epi8(load(at + m - 16), load(kShifts[16 * p + 16 - m]));
+  return _mm_setzero_si128();
 }
 
 // Converts the group of m characters (48, or fewer at a line's end) at
-// `at` into 16 bytes at out; false when a character does not fit. A short
-// group's last piece is loaded as the sixteen bytes that end the group and
-// shifted down, so that nothing past the line is read: the line holds at
-// least sixteen bytes up to the group's end.
-__attribute__((target("ssse3"))) bool convert_group(const unsigned char *at,
-                                                    std::size_t m, char *out) {
-  __m128i pieces[3];
-  std::uint64_t fitting = 0;
+// `at` into 16 bytes at out; false when a character does not fit. Always
+// inlined, so that the whole groups of the line's loop take no test of m.
+__attribute__((target("ssse3"), always_inline)) inline bool
+convert_group(const unsigned char *at, std::size_t m, char *out) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i values[3];
+  std::uint64_t unfit = 0; // a bit for each lane that does not fit
   for (std::size_t p = 0; p < 3; ++p) {
-    if (16 * p + 16 <= m)
-      pieces[p] = load(at + 16 * p);
-    else if (16 * p < m)
-      pieces[p] =
-          _mm_shuffle_epi8(load(at + m - 16), load(kShifts[16 * p + 16 - m]));
-    else
-      pieces[p] = _mm_setzero_si128();
-    Classes c = classify(pieces[p], load(kDigitLanes[p]));
-    pieces[p] = c.value;
-    fitting |=
-        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(c.fit))}
-        << (16 * p);
+    __m128i piece = piece_of(at, m, p);
+    __m128i high = _mm_and_si128(_mm_srli_epi16(piece, 4), nibble);
+    __m128i low = _mm_and_si128(piece, nibble);
+    __m128i classes = _mm_and_si128(_mm_shuffle_epi8(load(kByHigh), high),
+                                    _mm_shuffle_epi8(load(kByLow), low));
+    __m128i fit = _mm_and_si128(classes, load(kAllowed[p]));
+    auto bits = static_cast<std::uint16_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(fit, _mm_setzero_si128())));
+    unfit |= std::uint64_t{bits} << (16 * p);
+    values[p] = _mm_add_epi8(low, _mm_shuffle_epi8(load(kValueByHigh), high));
   }
-  std::uint64_t wanted = (std::uint64_t{1} << m) - 1;
-  if ((fitting & wanted) != wanted) return false;
+  if ((unfit & ((std::uint64_t{1} << m) - 1)) != 0) return false;
   __m128i first =
-      _mm_or_si128(_mm_shuffle_epi8(pieces[0], load(kGather.first[0])),
-                   _mm_shuffle_epi8(pieces[1], load(kGather.first[1])));
+      _mm_or_si128(_mm_shuffle_epi8(values[0], load(kGather.first[0])),
+                   _mm_shuffle_epi8(values[1], load(kGather.first[1])));
   __m128i second =
-      _mm_or_si128(_mm_shuffle_epi8(pieces[1], load(kGather.second[0])),
-                   _mm_shuffle_epi8(pieces[2], load(kGather.second[1])));
+      _mm_or_si128(_mm_shuffle_epi8(values[1], load(kGather.second[0])),
+                   _mm_shuffle_epi8(values[2], load(kGather.second[1])));
   // Each pair of digits to high * 16 + low, in 16-bit lanes, then bytes.
   const __m128i weights = _mm_set1_epi16(0x0110);
   __m128i bytes = _mm_packus_epi16(_mm_maddubs_epi16(first, weights),

@@ -1,6 +1,7 @@
 // A fast way through the lines that dumphex writes and most listings hold:
 // tokens of exactly two hex digits, either case, each followed by one
-// separator (a byte of code 34 or less) but perhaps the last. Such a line
+// separator (a byte of code 34 or less, but none of the line ends CR, LF
+// and 1Ah, which no line holds) but perhaps the last. Such a line
 // is converted with SSSE3 where the processor has it (a run-time check),
 // and with a table elsewhere; any other line is not taken, and goes the
 // way of take_line_bytes. No such line holds a comment mark, a label or a
@@ -24,7 +25,10 @@ constexpr std::size_t dump_shaped_room(std::size_t n) {
 // Writes the bytes of a dump-shaped line at out, which has
 // dump_shaped_room(line.size()) bytes, and gives their count (none for an
 // empty line); gives kNotTaken for any other line, with out's bytes then
-// undefined. Reads no byte outside the line.
+// undefined. Reads no byte outside the line. A span of text that holds a
+// line end is never taken: a caller may try the span as long as the line
+// before, and if it is taken and a line end follows it, that is the line,
+// found without a search for its end.
 long dump_shaped_bytes(std::string_view line, char *out);
 
 // The ways dump_shaped_bytes may take, for the tests and the fuzzer.

@@ -1,7 +1,8 @@
 // The fast way through dump-shaped lines: every way takes exactly the
 // lines of two-digit tokens with one separator after each but perhaps the
-// last, gives for each what take_line_bytes and the listing model give, and
-// reads and writes nothing outside the line and its room.
+// last, never across a line end, gives for each what take_line_bytes and
+// the listing model give, and reads and writes nothing outside the line and
+// its room.
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
 #include "listing_line.h"
@@ -65,7 +66,8 @@ bool is_dump_shaped(std::string_view line) {
   if (line.size() % 3 == 1) return false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     auto c = static_cast<unsigned char>(line[i]);
-    if (i % 3 == 2 ? c > 34 : !std::isxdigit(c)) return false;
+    bool line_end = c == '\r' || c == '\n' || c == 0x1A;
+    if (i % 3 == 2 ? c > 34 || line_end : !std::isxdigit(c)) return false;
   }
   return true;
 }
@@ -77,8 +79,7 @@ struct Checker {
 
   // Every way, on the line placed against either guard, writing into a
   // room against the guard: taken exactly when the rule says, and then
-  // the bytes of take_line_bytes, and of the model when `model` is set
-  // and the line could be one of a listing.
+  // the bytes of take_line_bytes, and of the model when `model` is set.
   void check(std::string_view text, bool model = true) {
     const bool shaped = is_dump_shaped(text);
     std::string bytes;
@@ -86,9 +87,7 @@ struct Checker {
       PendingBytes pending;
       ASSERT_FALSE(take_line_bytes(text, pending)) << quoted(text);
       bytes = pending_view(pending);
-      // The model reads a listing, and in one a line end splits a line, and
-      // the end mark ends the data: no line holds either.
-      if (model && text.find_first_of("\r\n\x1a") == std::string_view::npos) {
+      if (model) {
         ASSERT_EQ(model_listing(std::string(text) + "\n").written, bytes)
             << quoted(text);
       }
@@ -114,9 +113,13 @@ struct Checker {
 };
 
 // A dump-shaped line of n tokens: values and case varied, the separators
-// every byte from 00h to 22h in turn; a separator after the last or not.
+// every byte from 00h to 22h but the line ends in turn; a separator after
+// the last or not.
 std::string shaped_line(std::size_t n, bool last_separator,
                         std::size_t seed = 0) {
+  std::string separators;
+  for (char c = 0; c <= 34; ++c)
+    if (c != '\r' && c != '\n' && c != 0x1A) separators += c;
   std::string line;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned value = static_cast<unsigned>((i * 37 + seed * 11 + 5) % 256);
@@ -124,7 +127,8 @@ std::string shaped_line(std::size_t n, bool last_separator,
     std::snprintf(token, sizeof token, (i + seed) % 3 == 0 ? "%02x" : "%02X",
                   value);
     line += token;
-    if (i + 1 < n || last_separator) line += static_cast<char>((i + seed) % 35);
+    if (i + 1 < n || last_separator)
+      line += separators[(i + seed) % separators.size()];
   }
   return line;
 }
@@ -208,6 +212,11 @@ TEST(DumpShapedLine, WhatItLeavesToTheScanner) {
       {"separators only", "   "},
       {"a byte over 127", "41 \xd0\x90"},
       {"an invalid digit", "41 4G 42"},
+      // Spans that the caller only guesses to be a line.
+      {"a span across a CR", "41 42\r43 44"},
+      {"a span across an LF", "41 42\n43 44 "},
+      {"a span across a CR LF", dump + "\r\n" + dump.substr(0, 46)},
+      {"a span across the end mark", "41\x1a" + dump.substr(0, 45)},
   };
   GuardedPage room;
   for (const auto &[name, line] : left)
