@@ -10,6 +10,7 @@
 #include "line_end_search.h"
 #include "line_label.h"
 #include "listing_line.h"
+#include "plain_lines.h"
 #include "record_dump.h"
 
 #include <algorithm>
@@ -200,6 +201,11 @@ std::size_t split_only(const std::string &listing) {
 int main(int argc, char **argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
   std::size_t check = 0;
+  // Times f, the best of the rounds, and prints the line of `what`.
+  auto timed = [&](const std::string &what, auto f, std::size_t in,
+                   std::size_t out) {
+    report(what.c_str(), best_of(rounds, f, check), in, out);
+  };
 #ifdef __SSE2__
   std::printf("SSSE3: %s\n", has_ssse3() ? "yes" : "no");
 #endif
@@ -207,73 +213,63 @@ int main(int argc, char **argv) {
   const std::vector<unsigned char> input = random_bytes(kDumpBytes);
   const std::size_t dumped = kDumpBytes / kRecordLength * kLineLength;
   std::vector<char> lines(kPieceRecords * kLineLength);
-  report("dumphex, format_dump_line a line",
-         best_of(
-             rounds, [&] { return dump_plain(input, lines); }, check),
-         kDumpBytes, dumped);
+  timed(
+      "dumphex, format_dump_line a line",
+      [&] { return dump_plain(input, lines); }, kDumpBytes, dumped);
   std::vector<std::pair<const char *, Tokens>> dumps = {
-      {"dumphex, table", put_record_tokens_by_table}};
+      {"table", put_record_tokens_by_table}};
 #ifdef __SSE2__
-  dumps.push_back({"dumphex, SSE2", put_record_tokens_sse2});
-  if (has_ssse3()) dumps.push_back({"dumphex, SSSE3", put_record_tokens_ssse3});
+  dumps.push_back({"SSE2", put_record_tokens_sse2});
+  if (has_ssse3()) dumps.push_back({"SSSE3", put_record_tokens_ssse3});
 #endif
-  for (const auto &[name, put] : dumps)
-    report(name,
-           best_of(
-               rounds, [&] { return dump_with(put, input, lines); }, check),
-           kDumpBytes, dumped);
+  for (const auto &way : dumps) {
+    Tokens put = way.second;
+    timed(
+        std::string("dumphex, ") + way.first,
+        [&] { return dump_with(put, input, lines); }, kDumpBytes, dumped);
+  }
 
   std::vector<char> labelled(kPieceRecords * kLongestDumpLine + 2);
   std::vector<std::pair<const char *, Label>> labels = {
-      {"dumphex --addresses, labels plain", put_line_label_plain}};
+      {"plain", put_line_label_plain}};
 #ifdef __SSE2__
-  if (has_ssse3())
-    labels.push_back(
-        {"dumphex --addresses, labels SSSE3", put_line_label_ssse3});
+  if (has_ssse3()) labels.push_back({"SSSE3", put_line_label_ssse3});
 #endif
-  for (const auto &[name, label] : labels)
-    report(name,
-           best_of(
-               rounds, [&] { return dump_labelled(label, input, labelled); },
-               check),
-           kDumpBytes, dumped + kDumpBytes / kRecordLength * 10);
+  for (const auto &way : labels) {
+    Label label = way.second;
+    timed(
+        std::string("dumphex --addresses, labels ") + way.first,
+        [&] { return dump_labelled(label, input, labelled); }, kDumpBytes,
+        dumped + kDumpBytes / kRecordLength * 10);
+  }
 
   // The listing of random records, as dumphex writes it.
   const std::vector<unsigned char> packed =
       random_bytes(kListingLines * kRecordLength);
   std::string listing(kListingLines * kLineLength, ' ');
-  for (std::size_t at = 0; at < packed.size(); at += 65536) {
-    put_record_tokens_by_table(
-        packed.data() + at, kPieceRecords,
-        listing.data() + at / kRecordLength * kLineLength, kLineLength);
-  }
-  for (std::size_t r = 0; r < kListingLines; ++r)
-    std::memcpy(listing.data() + r * kLineLength + kTokenRunLength, "\r\n", 2);
-  const std::size_t out = packed.size();
-  report("packhex, lines split, nothing converted",
-         best_of(
-             rounds, [&] { return split_only(listing); }, check),
-         listing.size(), out);
-  report("packhex, take_line_bytes a line",
-         best_of(
-             rounds, [&] { return pack_plain(listing); }, check),
-         listing.size(), out);
+  for (std::size_t at = 0; at < packed.size(); at += 65536)
+    put_plain_lines(packed.data() + at, kPieceRecords, "\r\n",
+                    listing.data() + at / kRecordLength * kLineLength);
+  const std::size_t size = listing.size(), out = packed.size();
+  timed(
+      "packhex, lines split, nothing converted",
+      [&] { return split_only(listing); }, size, out);
+  timed(
+      "packhex, take_line_bytes a line", [&] { return pack_plain(listing); },
+      size, out);
   std::vector<std::pair<const char *, Shaped>> packs = {
-      {"packhex, dump-shaped, table", dump_shaped_bytes_by_table}};
+      {"table", dump_shaped_bytes_by_table}};
 #ifdef __SSE2__
-  if (has_ssse3())
-    packs.push_back({"packhex, dump-shaped, SSSE3", dump_shaped_bytes_ssse3});
+  if (has_ssse3()) packs.push_back({"SSSE3", dump_shaped_bytes_ssse3});
 #endif
-  for (const auto &[name, shaped] : packs) {
-    report(name,
-           best_of(
-               rounds, [&] { return pack_shaped(listing, shaped); }, check),
-           listing.size(), out);
-    std::string guessing = std::string(name) + ", length guessed";
-    report(guessing.c_str(),
-           best_of(
-               rounds, [&] { return pack_guessing(listing, shaped); }, check),
-           listing.size(), out);
+  for (const auto &way : packs) {
+    Shaped shaped = way.second;
+    std::string name = std::string("packhex, dump-shaped, ") + way.first;
+    timed(
+        name, [&] { return pack_shaped(listing, shaped); }, size, out);
+    timed(
+        name + ", length guessed",
+        [&] { return pack_guessing(listing, shaped); }, size, out);
   }
   std::printf("(check %zu)\n", check);
 }
