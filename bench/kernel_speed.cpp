@@ -1,8 +1,9 @@
 // Times the conversions alone, in memory, each way against the plain code
-// the programs run line by line: dumphex's tokens of 16 MiB of records,
-// and packhex's lines of a 100 MiB dump listing (2,097,152 lines of 48
-// characters and CR LF), split at their line ends. Pieces as a buffered
-// run would have them: 64 KiB of records, 64 KiB of bytes pending.
+// the programs run line by line: dumphex's lines of 16 MiB of records,
+// without and with address labels, and packhex's lines of a 100 MiB dump
+// listing (2,097,152 lines of 48 characters and CR LF), split at their
+// line ends or found by a guess of their length. Pieces as a buffered run
+// would have them: 64 KiB of records, 64 KiB of bytes pending.
 //   kernel_speed [ROUNDS]   (run pinned: taskset -c N)
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
