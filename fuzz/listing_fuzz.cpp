@@ -1,12 +1,80 @@
 // Fuzz target: packhex's conversion over arbitrary listing bytes. Whatever
-// the bytes, the run ends in a defined outcome and writes what the model says.
+// the bytes, the run ends in a defined outcome and writes what the model says;
+// every way through dump-shaped lines takes the same lines and gives for
+// each what the model and take_line_bytes give.
+#include "cpu_check.h"
+#include "dump_shaped_line.h"
 #include "fuzz_files.h"
+#include "line_end_search.h"
+#include "listing_line.h"
 #include "listing_loop.h"
 #include "listing_model.h"
 #include "stop.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The span of `length` bytes at `at`, copied to memory of exactly its size,
+// so that the sanitizer sees any read past it; the bytes of every way that
+// takes it, all equal, or none when none does.
+std::optional<std::string> shaped_bytes(const std::uint8_t *at,
+                                        std::size_t length) {
+  auto span = std::make_unique<char[]>(length);
+  std::memcpy(span.get(), at, length);
+  const std::string_view text(span.get(), length);
+  std::optional<std::string> taken;
+  long (*ways[])(std::string_view, char *) = {
+      dump_shaped_bytes,
+      dump_shaped_bytes_by_table,
+#ifdef __SSE2__
+      has_ssse3() ? dump_shaped_bytes_ssse3 : dump_shaped_bytes_by_table,
+#endif
+  };
+  for (std::size_t w = 0; w < std::size(ways); ++w) {
+    auto room = std::make_unique<char[]>(dump_shaped_room(length));
+    long count = ways[w](text, room.get());
+    std::optional<std::string> bytes;
+    if (count != kNotTaken)
+      bytes.emplace(room.get(), static_cast<std::size_t>(count));
+    if (w > 0 && bytes != taken) std::abort(); // the ways disagree
+    taken = bytes;
+  }
+  return taken;
+}
+
+// Each line of the listing (as the reader cuts them, at CR, LF and the end
+// mark) that the fast way takes: its bytes as the model and the line
+// conversion have them. Each line is also tried as long as the line before,
+// as a caller may: a span so taken holds no line end.
+void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
+  std::size_t at = 0, before = 0;
+  while (at <= size) {
+    std::size_t end = find_line_end(data, at, size);
+    if (before <= size - at) {
+      if (std::optional<std::string> guessed = shaped_bytes(data + at, before))
+        for (std::size_t i = at; i < at + before; ++i)
+          if (ends_line(data[i])) std::abort(); // taken across a line end
+    }
+    const std::string line(reinterpret_cast<const char *>(data + at), end - at);
+    if (std::optional<std::string> bytes = shaped_bytes(data + at, end - at)) {
+      PendingBytes pending;
+      if (take_line_bytes(line, pending)) std::abort();
+      if (pending_view(pending) != *bytes) std::abort();
+      if (model_listing(line + "\n").written != *bytes) std::abort();
+    }
+    before = end - at;
+    at = end + 1;
+  }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
@@ -32,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
       std::string_view(reinterpret_cast<const char *>(data), size));
   if (status != expected.status) std::abort();
   if (get_file(out) != expected.written) std::abort();
+  check_dump_shaped_lines(data, size);
   return 0;
 }

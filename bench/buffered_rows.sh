@@ -1,0 +1,134 @@
+# The rows of the --buffered runs, for bench/run.sh, which does not take
+# them yet: the programs do not know the option. Once they do, run.sh
+# sources this file after its inputs are made and its functions are defined
+# (fail, call_list, pair, run_once, peak; $bin, $tools, $reps, $shapes),
+# runs check_buffered after its own checks, measure_buffered at the end of
+# measure_all, and buffered_peaks beside its peaks.
+#
+# The buffered floors (bench/dump_floor_buffered.c, pack_floor_buffered.c)
+# write the programs' bytes in the programs' calls but not their text: they
+# write precomputed lines. So the checks compare the screens whole, the
+# outputs by their size, and the calls with the bytes left out.
+
+# shellcheck shell=bash disable=SC2154 # the names are run.sh's
+
+# The shape of each hand-written listing for the pack floor: the characters
+# of a line with its line end (an empty line after each counts in), and
+# the bytes it gives.
+declare -A buffered_line=(
+  [lower]=50:16 [blank]=52:16 [digit]=34:16 [zeros]=146:16 [token]=4:1
+)
+
+# Commands are given as one string each and split into words on purpose.
+# same_size "A" "B": the same screen, and outputs of the same size.
+# shellcheck disable=SC2086
+same_size() {
+  rm -f out
+  $1 >a.screen || fail "failed: $1"
+  mv out a.out
+  $2 >b.screen || fail "failed: $2"
+  [ "$(wc -c <a.out)" = "$(wc -c <out)" ] || fail "output size differs: $1 / $2"
+  cmp -s a.screen b.screen || fail "screen differs: $1 / $2"
+  rm -f a.out out a.screen b.screen
+}
+
+# same_buffered_calls "A" "B": the same calls, with the bytes read and
+# written left out (strace -s 0; it shows file names whole all the same).
+# shellcheck disable=SC2086
+same_buffered_calls() {
+  local w command
+  for w in a b; do
+    if [ $w = a ]; then command=$1; else command=$2; fi
+    rm -f out
+    strace -f -s 0 -o $w.trace $command 2>/dev/null | cat >/dev/null
+    call_list $w.trace >$w.calls
+  done
+  diff a.calls b.calls >calls.diff ||
+    fail "calls differ: $1 / $2 (first differences:)" \
+      "$(head -6 calls.diff | cut -c1-200)"
+  rm -f a.trace b.trace a.calls b.calls calls.diff out
+}
+
+check_buffered() {
+  local q s
+  echo "checking the buffered floors ..." >&2
+  for q in "" -q; do
+    same_size "$bin/dumphex --buffered $q random.bin out" \
+      "$tools/dump_floor_buffered $q random.bin out"
+    same_size "$bin/dumphex --buffered --addresses $q random.bin out" \
+      "$tools/dump_floor_buffered --addresses $q random.bin out"
+    same_size "$bin/packhex --buffered $q small.hex out" \
+      "$tools/pack_floor_buffered $q small.hex out"
+    for s in "${shapes[@]}"; do
+      same_size "$bin/packhex --buffered $q shape.$s.hex out" \
+        "$tools/pack_floor_buffered --line=${buffered_line[$s]} $q shape.$s.hex out"
+    done
+  done
+  # The listing and the bytes are those of the plain runs.
+  "$bin/dumphex" -q --buffered r16m.bin out
+  "$bin/dumphex" -q r16m.bin plain.out
+  cmp -s out plain.out || fail "dumphex --buffered: another listing"
+  "$bin/packhex" -q --buffered big.hex out
+  cmp -s out big.bin || fail "packhex --buffered: other bytes"
+  rm -f out plain.out
+  if command -v strace >/dev/null; then
+    same_buffered_calls "$bin/dumphex --buffered random.bin out" \
+      "$tools/dump_floor_buffered random.bin out"
+    same_buffered_calls "$bin/dumphex --buffered --addresses random.bin out" \
+      "$tools/dump_floor_buffered --addresses random.bin out"
+    same_buffered_calls "$bin/packhex --buffered small.hex out" \
+      "$tools/pack_floor_buffered small.hex out"
+    for s in "${shapes[@]}"; do
+      same_buffered_calls "$bin/packhex --buffered -q shape.$s.short.hex out" \
+        "$tools/pack_floor_buffered --line=${buffered_line[$s]} -q shape.$s.short.hex out"
+    done
+  fi
+}
+
+measure_buffered() {
+  local s
+  local -A label=(
+    [lower]="lowercase dump lines"
+    [blank]="dump lines, an empty line after each"
+    [digit]="one-digit tokens, 16 a line"
+    [zeros]="tokens 000000AB, 16 a line"
+    [token]="one token a line"
+  )
+  pair "dumphex --buffered, 16 MiB file / xxd -p -c16 -u" 0.16 "$reps" \
+    "$bin/dumphex --buffered r16m.bin out" "xxd -p -c16 -u r16m.bin out"
+  pair "dumphex --buffered, 16 MiB file / buffered dump floor" 1.25 "$reps" \
+    "$bin/dumphex --buffered r16m.bin out" \
+    "$tools/dump_floor_buffered r16m.bin out"
+  pair "dumphex --buffered, 524272-byte file / buffered dump floor" 1.25 \
+    "$reps" "$bin/dumphex --buffered random.bin out" \
+    "$tools/dump_floor_buffered random.bin out"
+  pair "dumphex --buffered --addresses, 16 MiB file / buffered dump floor --addresses" \
+    1.25 "$reps" "$bin/dumphex --buffered --addresses r16m.bin out" \
+    "$tools/dump_floor_buffered --addresses r16m.bin out"
+  pair "packhex --buffered, 100 MiB dump listing / xxd -r -p" 0.10 "$reps" \
+    "$bin/packhex --buffered big.hex out" "xxd -r -p big.hex out"
+  pair "packhex --buffered, 100 MiB dump listing / buffered pack floor" 2.0 \
+    "$reps" "$bin/packhex --buffered big.hex out" \
+    "$tools/pack_floor_buffered big.hex out"
+  for s in "${shapes[@]}"; do
+    pair "packhex --buffered, 16 MiB of ${label[$s]} / buffered pack floor" \
+      3.0 "$reps" "$bin/packhex --buffered shape.$s.hex out" \
+      "$tools/pack_floor_buffered --line=${buffered_line[$s]} shape.$s.hex out"
+  done
+}
+
+# Peak resident sets under --buffered, 1 MiB and 1 GiB of input, streamed
+# from head into standard input, the output thrown away.
+buffered_peaks() {
+  local prog small big
+  local -A source=(
+    [dumphex]="head -c SIZE /dev/urandom"
+    [packhex]="yes '00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ' | head -c SIZE"
+  )
+  for prog in dumphex packhex; do
+    small=$(peak sh -c "${source[$prog]/SIZE/1048576} | \"\$0\" --buffered -q - /dev/null" "$bin/$prog")
+    big=$(peak sh -c "${source[$prog]/SIZE/1073741824} | \"\$0\" --buffered -q - /dev/null" "$bin/$prog")
+    echo "$prog --buffered peak RSS: 1 MiB input $small KiB, 1 GiB input" \
+      "$big KiB (target within 1024: $( ((big - small <= 1024)) && echo met || echo MISSED))"
+  done
+}

@@ -1,0 +1,102 @@
+// The least a buffered dump can cost: the calls of `dumphex --buffered`
+// and nothing more. The input is read kReadPiece bytes a read; after each
+// read the lines of the whole records it completes go out in one write, the
+// bytes of a record that it cuts waiting for the next read; after the read
+// that finds the end, the last short record's line, filled with 00, in a
+// write of its own. Around it the start-up calls, the screen (unless -q)
+// and the opening of the files, as floor.h makes them.
+//
+// Nothing is converted: every line written is one precomputed line, as
+// long as the program's. With --addresses each line is as long as the
+// program's with its label ("/", the address's digits, four at least, and
+// ": "), addresses counted from 0.
+#include "floor.h"
+
+#include <stdint.h>
+
+enum {
+  kRecord = 16,
+  kTokens = 3 * kRecord,
+  kLineEnd = 2, // CR LF
+  // 64 KiB reads: from 16 KiB to 128 KiB the run takes the same time
+  // (writing the listing's pages costs most of it), from 256 KiB on the
+  // pieces no longer stay in the processor's second-level cache and it
+  // takes longer. A pipe hands out at most 64 KiB a read anyway.
+  kReadPiece = 65536,
+  kPieceRecords = kReadPiece / kRecord,
+  kLongestLabel = 1 + 16 + 2,
+  kLongestLine = kLongestLabel + kTokens + kLineEnd,
+};
+
+// The characters of the label of `address`.
+static size_t label_length(uint64_t address) {
+  size_t digits = 4;
+  while (digits < 16 && address >> (4 * digits) != 0)
+    ++digits;
+  return 1 + digits + 2;
+}
+
+// The characters of the lines of `records` records from `address` on. A
+// label grows longer once in 64 KiB of addresses at most: the lines of a
+// piece whose first and last labels are as long are all as long.
+static size_t lines_length(bool labels, uint64_t address, size_t records) {
+  size_t plain = (size_t)kTokens + kLineEnd;
+  if (!labels) return records * plain;
+  if (records == 0) return 0;
+  uint64_t last = address + 16 * (uint64_t)(records - 1);
+  if (label_length(address) == label_length(last))
+    return records * (plain + label_length(address));
+  size_t length = 0;
+  for (size_t r = 0; r < records; ++r)
+    length += plain + label_length(address + 16 * (uint64_t)r);
+  return length;
+}
+
+int main(int argc, char **argv) {
+  bool labels = argc > 1 && strcmp(argv[1], "--addresses") == 0;
+  if (labels) { // the option out of the way of floor_begin's words
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
+  struct floor_run r;
+  const size_t out_room = (size_t)kPieceRecords * kLongestLine;
+  unsigned char *piece =
+      floor_begin(&r, argc, argv, kReadPiece + kRecord + out_room,
+                  "dump_floor_buffered [--addresses] [-q] INPUT OUTPUT");
+  char *lines = (char *)piece + kReadPiece + kRecord;
+  // The precomputed line: the tokens of a record of 00, and CR LF.
+  for (size_t at = 0; at < out_room; ++at) {
+    size_t in_line = at % (kTokens + kLineEnd);
+    lines[at] = in_line == kTokens       ? '\r'
+                : in_line == kTokens + 1 ? '\n'
+                : in_line % 3 == 2       ? ' '
+                                         : '0';
+  }
+  floor_announce(&r, "  Программа трансляции двоичных кодов в",
+                 "          текстовый формат.");
+  floor_open_input(&r);
+  struct stat st;
+  if (fstat(r.in, &st) != 0) floor_fail(r.input); // dumphex refuses a folder
+  floor_open_output(&r);
+  uint64_t address = 0;
+  size_t cut = 0; // bytes of a record cut by the last read
+  for (;;) {
+    ssize_t n = read(r.in, piece + cut, kReadPiece);
+    if (n < 0) floor_fail(r.input);
+    if (n == 0) break;
+    size_t records = (cut + (size_t)n) / kRecord;
+    cut = (cut + (size_t)n) % kRecord;
+    size_t length = lines_length(labels, address, records);
+    // Short writes do not happen on regular files; a failure ends the run.
+    if (length > 0 && write(r.out, lines, length) != (ssize_t)length)
+      floor_fail(r.output);
+    address += 16 * (uint64_t)records;
+    memmove(piece, piece + records * kRecord, cut);
+  }
+  if (cut > 0) {
+    size_t length = lines_length(labels, address, 1);
+    if (write(r.out, lines, length) != (ssize_t)length) floor_fail(r.output);
+  }
+  return floor_end(&r);
+}

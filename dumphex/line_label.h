@@ -1,0 +1,24 @@
+// The address label before a dump line, "/" and the address's upper-case
+// hex digits (four at least) and ": ", as --addresses writes it: once a
+// line, so with SSSE3 where the processor has it (a run-time check), and
+// with address_digits elsewhere. Both ways are defined where they compile,
+// so that the tests run each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The longest label, of sixteen digits.
+constexpr std::size_t kLongestLineLabel = 1 + 16 + 2;
+
+// Writes the label of `address` at out, which has room for
+// kLongestLineLabel characters (all of which may be written), and gives
+// its length.
+std::size_t put_line_label(std::uint64_t address, char *out);
+
+// The ways put_line_label may take, for the tests and the timing.
+std::size_t put_line_label_plain(std::uint64_t address, char *out);
+#ifdef __SSE2__
+// Only where has_ssse3().
+std::size_t put_line_label_ssse3(std::uint64_t address, char *out);
+#endif

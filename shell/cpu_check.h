@@ -1,0 +1,11 @@
+// What the processor offers beyond the baseline of its architecture, asked
+// once: x86-64 promises SSE2, and the faster conversions need SSSE3.
+#pragma once
+
+#ifdef __SSE2__
+// True when the processor runs SSSE3 instructions (pshufb above all).
+inline bool has_ssse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
