@@ -128,20 +128,6 @@ void take(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
-int state_for(OnSignal rule) {
-  switch (rule) {
-  case OnSignal::stop:
-    return screen;
-  case OnSignal::stop_end_line:
-    return screen_mid_line;
-  case OnSignal::give_up:
-    return stream_block;
-  case OnSignal::go_on:
-    break;
-  }
-  return wait; // as the caller left it
-}
-
 } // namespace
 
 void install_break_handlers() {
@@ -190,21 +176,30 @@ int raise_if_stopped(int write_result) {
   return write_result;
 }
 
-// A signal after the look at the flag is taken by the handler as the state
-// says, one before it here (a signal that came since the caller last
-// looked).
+// A signal before the look at the flag (one that came since the caller last
+// looked) is taken here, one after it by the handler as the state says. A
+// write that goes on leaves the state as the caller left it.
 WriteWait::WriteWait(OnSignal rule) : rule_(rule), outer_state_(wait) {
-  wait = state_for(rule);
-  if (!pending) return;
-  if (rule == OnSignal::stop || rule == OnSignal::stop_end_line) {
-    stopped_at_start_ = true;
-  } else if (rule == OnSignal::give_up) {
-    arm_give_up_timer();
-    seen_ = true;
+  switch (rule) {
+  case OnSignal::go_on:
+    return;
+  case OnSignal::stop:
+  case OnSignal::stop_end_line:
+    wait = rule == OnSignal::stop ? screen : screen_mid_line;
+    stopped_at_start_ = pending != 0;
+    return;
+  case OnSignal::give_up:
+    wait = stream_block;
+    if (pending) {
+      arm_give_up_timer();
+      seen_ = true;
+    }
+    return;
   }
 }
 
 WriteWait::~WriteWait() {
+  if (rule_ == OnSignal::go_on) return;
   wait = outer_state_;
   // Once the state is back, no handler arms the timer any more.
   if (rule_ == OnSignal::give_up && pending) disarm_give_up_timer();
