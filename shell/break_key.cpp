@@ -16,7 +16,7 @@ namespace {
 // What the program is doing when a signal comes, which says what the
 // handler does with it.
 enum : int {
-  not_waiting = 0,
+  not_waiting = 0,     // the handler notes the signal and returns
   input = 1,           // waiting for input: the handler ends the process
   input_mid_line = 2,  // the same, on a terminal whose line is unfinished
   screen = 3,          // on a write to the screen or standard error: the same
@@ -25,10 +25,10 @@ enum : int {
 };
 
 // The handlers' state, the one global a signal handler needs.
-volatile std::sig_atomic_t pending = 0;      // set by a handler
-volatile std::sig_atomic_t first_signal = 0; // the first that came
-volatile std::sig_atomic_t wait = not_waiting;
-volatile std::sig_atomic_t timer_rang = 0; // the give-up timer's tick
+volatile std::sig_atomic_t pending = 0;        // set by a handler
+volatile std::sig_atomic_t first_signal = 0;   // the first that came
+volatile std::sig_atomic_t wait = not_waiting; // one of the states above
+volatile std::sig_atomic_t timer_rang = 0;     // the give-up timer's tick
 
 constexpr int kTaken[] = {SIGINT, SIGTERM, SIGHUP};
 

@@ -59,10 +59,10 @@ constexpr int kStoppedBySignal = -1;
 // result is given back.
 int raise_if_stopped(int write_result);
 
-// One write under its rule, from before its first byte to after its last:
-// a signal that comes during it is taken as the rule says. The handler's
-// state is set first, and the flag looked at after it, so that no signal
-// falls between the two.
+// One write of write_all under its rule, from before its first byte to after
+// its last: a signal that comes during it is taken as the rule says. The
+// handler's state is set first, and the flag looked at after it, so that no
+// signal falls between the two.
 class WriteWait {
 public:
   explicit WriteWait(OnSignal rule);
