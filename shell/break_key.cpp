@@ -1,8 +1,10 @@
-// The signal handlers, and the ends of a run by a signal.
+// The signal handlers, the states in which they act, the give-up timer of a
+// block write, and the ends of a run by a signal.
 #include "break_key.h"
 
 #include "stop.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/time.h>
@@ -10,6 +12,23 @@
 #include <unistd.h>
 
 namespace {
+
+// What the program is doing when a signal comes, which says what the
+// handler does with it.
+enum : int {
+  not_waiting = 0,     // the handler notes the signal and returns
+  input = 1,           // waiting for input: the handler ends the process
+  input_mid_line = 2,  // the same, on a terminal whose line is unfinished
+  screen = 3,          // on a write to the screen or standard error: the same
+  stream_block = 4,    // on a block write to a pipe: the give-up timer starts
+  screen_mid_line = 5, // a screen write that leaves a terminal's line open
+};
+
+// The handlers' state, the one global a signal handler needs.
+volatile std::sig_atomic_t pending = 0;        // set by a handler
+volatile std::sig_atomic_t first_signal = 0;   // the first that came
+volatile std::sig_atomic_t wait = not_waiting; // one of the states above
+volatile std::sig_atomic_t timer_rang = 0;     // the give-up timer's tick
 
 constexpr int kTaken[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -31,7 +50,7 @@ extern "C" void __gcov_dump();
 #ifdef HEXPAIR_COVERAGE
   __gcov_dump(); // a process that a signal ends writes no counts of its own
 #endif
-  int sig = break_state::first_signal;
+  int sig = first_signal;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -57,22 +76,32 @@ void end_terminal_line() {
   close(fd);
 }
 
+// The give-up timer ticks every half second from when it is armed, so that
+// a block write that waits returns to look.
+constexpr long kGiveUpTick = 500000; // half a second
+
 void set_timer(long microseconds) {
   itimerval period{{0, microseconds}, {0, microseconds}};
   setitimer(ITIMER_REAL, &period, nullptr);
 }
 
-constexpr long kGiveUpTick = 500000; // half a second
+void arm_give_up_timer() {
+  set_timer(kGiveUpTick);
+}
+
+void disarm_give_up_timer() {
+  set_timer(0);
+  timer_rang = 0;
+}
 
 extern "C" void on_signal(int sig) {
-  using namespace break_state;
   if (first_signal == 0) first_signal = sig;
   pending = 1;
   switch (wait) {
   case not_waiting:
     return;
   case stream_block:
-    set_timer(kGiveUpTick);
+    arm_give_up_timer();
     return;
   case input_mid_line:
   case screen_mid_line:
@@ -86,7 +115,7 @@ extern "C" void on_signal(int sig) {
 }
 
 extern "C" void on_timer(int) {
-  break_state::timer_rang = 1;
+  timer_rang = 1;
 }
 
 void take(int sig, void (*handler)(int)) {
@@ -111,11 +140,13 @@ void install_break_handlers() {
 }
 
 bool break_pending() {
-  return break_state::pending != 0;
+  return pending != 0;
 }
 
-void clear_break() {
-  break_state::pending = 0;
+void raise_break() {
+  pending = 0;
+  throw Stop{StopKind::break_key, ErrorCode{}, FailurePosition{}, std::nullopt,
+             nullptr};
 }
 
 void discard_typed_keys() {
@@ -126,17 +157,65 @@ void end_by_break() {
   restore_default_and_raise();
 }
 
-void arm_give_up_timer() {
-  set_timer(kGiveUpTick);
+// The state is set before the flag is looked at: a break after the look is
+// the handler's.
+InputWait::InputWait(bool end_screen_line) {
+  wait = end_screen_line ? input_mid_line : input;
+  if (pending) {
+    wait = not_waiting;
+    raise_break();
+  }
 }
 
-void disarm_give_up_timer() {
-  set_timer(0);
-  break_state::timer_rang = 0;
+InputWait::~InputWait() {
+  wait = not_waiting;
 }
 
-// The wait's state goes back as the exception leaves the constructor, with
-// the member that set it.
-void InputWait::stop_at_pending_break() {
-  raise_break();
+int raise_if_stopped(int write_result) {
+  if (write_result == kStoppedBySignal) raise_break();
+  return write_result;
+}
+
+// A signal before the look at the flag (one that came since the caller last
+// looked) is taken here, one after it by the handler as the state says. A
+// write that goes on leaves the state as the caller left it.
+WriteWait::WriteWait(OnSignal rule) : rule_(rule), outer_state_(wait) {
+  switch (rule) {
+  case OnSignal::go_on:
+    return;
+  case OnSignal::stop:
+  case OnSignal::stop_end_line:
+    wait = rule == OnSignal::stop ? screen : screen_mid_line;
+    stopped_at_start_ = pending != 0;
+    return;
+  case OnSignal::give_up:
+    wait = stream_block;
+    if (pending) {
+      arm_give_up_timer();
+      seen_ = true;
+    }
+    return;
+  }
+}
+
+WriteWait::~WriteWait() {
+  if (rule_ == OnSignal::go_on) return;
+  wait = outer_state_;
+  // Once the state is back, no handler arms the timer any more.
+  if (rule_ == OnSignal::give_up && pending) disarm_give_up_timer();
+}
+
+bool WriteWait::gives_up(bool took_bytes) {
+  if (rule_ != OnSignal::give_up) return false;
+  if (took_bytes) progressed_ = true;
+  if (pending && !seen_) { // the handler has just armed the timer
+    seen_ = true;
+    progressed_ = false;
+  }
+  if (timer_rang) {
+    timer_rang = 0;
+    if (!progressed_) return true;
+    progressed_ = false;
+  }
+  return false;
 }

@@ -1,57 +1,24 @@
 // The break key and its kin: SIGINT, SIGTERM and SIGHUP in a program that
-// takes them. The handler notes the first signal; the run ends at its next
-// print item, or from the handler at once while the program waits (for
-// input, or on a screen write). Only a program that installs the handlers
-// takes the signals; in any other the flag is never set.
+// takes them, and what each means wherever it comes. The handler notes the
+// first signal; the run ends at its next print item, or from the handler at
+// once while the program waits (for input, or on a screen write); a block
+// write to a pipe is given up once its reader stops taking bytes. Only a
+// program that installs the handlers takes the signals; in any other the
+// flag is never set. The handlers' state is break_key.cpp's own.
 #pragma once
-
-#include <csignal>
 
 // Takes the three signals, each unless the caller left it ignored (a job in
 // the background, nohup), and the timer of a block write that waits.
 void install_break_handlers();
 bool break_pending();
-// The break is acted on: the flag is cleared, the signal is kept.
-void clear_break();
+// Acts on the break: its flag is cleared, the signal is kept, and the run
+// stops by a Stop (stop.h).
+[[noreturn]] void raise_break();
 // Throws away keys typed ahead when standard input is a terminal.
 void discard_typed_keys();
 // Ends the process by the first signal that came, as the shell expects of a
 // program that a signal stopped: a shell loop around it stops too.
 [[noreturn]] void end_by_break();
-
-// The handlers' state, the one global a signal handler needs. It stands
-// here so that a wait, begun for every line of a listing, costs a few
-// stores and no call.
-namespace break_state {
-enum : int {
-  not_waiting = 0,
-  input = 1,           // for input: the handler ends the process
-  input_mid_line = 2,  // the same, on a terminal whose line is unfinished
-  screen = 3,          // on a write to the screen or standard error: the same
-  stream_block = 4,    // on a block write to a pipe: the give-up timer starts
-  screen_mid_line = 5, // a screen write that leaves a terminal's line open
-};
-inline volatile std::sig_atomic_t pending = 0;      // set by a handler
-inline volatile std::sig_atomic_t first_signal = 0; // the first that came
-inline volatile std::sig_atomic_t wait = not_waiting;
-inline volatile std::sig_atomic_t timer_rang = 0; // the give-up timer's tick
-} // namespace break_state
-
-// The give-up timer of a block write to a pipe: it ticks every half second
-// from when it is armed, so that a write that waits returns to look.
-void arm_give_up_timer();
-void disarm_give_up_timer();
-
-// A stretch in which the program may wait: a break that comes during it is
-// taken by the handler as the state says. The state is set first, and the
-// flag looked at after it, so that no break falls between the two.
-class BreakWait {
-public:
-  explicit BreakWait(int state) { break_state::wait = state; }
-  ~BreakWait() { break_state::wait = break_state::not_waiting; }
-  BreakWait(const BreakWait &) = delete;
-  BreakWait &operator=(const BreakWait &) = delete;
-};
 
 // A stretch in which the program may wait for input (opening the listing,
 // reading a line of it): a break already pending stops the run at its start
@@ -60,13 +27,58 @@ public:
 // end_screen_line, the handler first ends the terminal's unfinished line.
 class InputWait {
 public:
-  explicit InputWait(bool end_screen_line)
-      : wait_(end_screen_line ? break_state::input_mid_line
-                              : break_state::input) {
-    if (break_state::pending) stop_at_pending_break();
-  }
+  explicit InputWait(bool end_screen_line);
+  ~InputWait();
+  InputWait(const InputWait &) = delete;
+  InputWait &operator=(const InputWait &) = delete;
+};
+
+// What a signal means to a write (write_all.h).
+enum class OnSignal {
+  // Go on until every byte is out: a block write to a file, which never
+  // waits long. A signal that comes is taken as it would be without it.
+  go_on,
+  // The screen and standard error: a break already pending stops the write
+  // before its first byte, and one that comes while it waits ends the
+  // process at once.
+  stop,
+  // The same, for a write that leaves a terminal's line unfinished: the
+  // handler ends the line before it ends the process, so that the prompt
+  // starts on a line of its own, also when the signal comes just as the
+  // bytes have gone out.
+  stop_end_line,
+  // A block write to a pipe or device: it goes on while the reader takes
+  // bytes; once a signal has come, a tick of the half-second timer with no
+  // byte taken since the tick before gives it up.
+  give_up,
+};
+
+// What write_all gives besides 0 (every byte went out) and an errno.
+constexpr int kStoppedBySignal = -1;
+// The run stops by the break where a write stopped for it; any other
+// result is given back.
+int raise_if_stopped(int write_result);
+
+// One write of write_all under its rule, from before its first byte to after
+// its last: a signal that comes during it is taken as the rule says. The
+// handler's state is set first, and the flag looked at after it, so that no
+// signal falls between the two.
+class WriteWait {
+public:
+  explicit WriteWait(OnSignal rule);
+  ~WriteWait();
+  WriteWait(const WriteWait &) = delete;
+  WriteWait &operator=(const WriteWait &) = delete;
+  // A break was pending at the start, and the rule stops for it.
+  bool stopped_at_start() const { return stopped_at_start_; }
+  // Looked at after each call of the write, which took bytes or none: true
+  // when the rule gives the write up.
+  bool gives_up(bool took_bytes);
 
 private:
-  [[noreturn]] static void stop_at_pending_break();
-  BreakWait wait_;
+  OnSignal rule_;
+  int outer_state_; // the state the write was made in, put back at its end
+  bool stopped_at_start_ = false;
+  bool seen_ = false;       // give_up: a signal has come, the timer runs
+  bool progressed_ = false; // bytes taken since the last tick
 };

@@ -4,7 +4,6 @@
 
 #include "break_key.h"
 #include "shown_text.h"
-#include "stop.h"
 #include "write_all.h"
 
 #include <cstdlib>
@@ -23,7 +22,7 @@ bool takes_escapes() {
 void write_screen(Console &c, std::string_view bytes, int column) {
   OnSignal rule =
       c.terminal && column != 1 ? OnSignal::stop_end_line : OnSignal::stop;
-  if (write_all(c.fd, bytes, rule) == kStoppedBySignal) raise_break();
+  raise_if_stopped(write_all(c.fd, bytes, rule));
 }
 
 // The item's bytes with the line ends that the wrap rule puts in, and the

@@ -1,7 +1,7 @@
 // Diagnostics on standard error.
 #include "diagnostic.h"
 
-#include "stop.h"
+#include "break_key.h"
 #include "write_all.h"
 
 #include <sys/stat.h>
@@ -34,9 +34,7 @@ void print_diagnostic(Console &screen,
     if (count < static_cast<int>(kMostPieces)) line[count++] = piece(p);
   line[count++] = piece("\n");
   // A break that came since the last print item stops the line too.
-  if (write_all(screen.errors_fd, line, count, OnSignal::stop) ==
-      kStoppedBySignal)
-    raise_break();
+  raise_if_stopped(write_all(screen.errors_fd, line, count, OnSignal::stop));
 }
 
 std::string_view diagnostic_name(const Console &screen, std::string_view name,

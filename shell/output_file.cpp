@@ -1,6 +1,7 @@
 // Opening and writing the output file.
 #include "output_file.h"
 
+#include "break_key.h"
 #include "write_all.h"
 
 #include <cerrno>
@@ -36,9 +37,9 @@ bool is_stream_file(int fd, const struct stat &out) {
 
 void write_pieces(OutputFile &f, iovec *pieces, int count,
                   FailurePosition where) {
-  int err = write_all(f.file.fd, pieces, count,
-                      f.stream ? OnSignal::give_up : OnSignal::go_on);
-  if (err == kStoppedBySignal) raise_break();
+  int err = raise_if_stopped(
+      write_all(f.file.fd, pieces, count,
+                f.stream ? OnSignal::give_up : OnSignal::go_on));
   if (err != 0) fail(err, f.file, where);
 }
 

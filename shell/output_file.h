@@ -11,7 +11,7 @@
 struct OutputFile {
   OpenFile file;
   // A pipe, FIFO, socket or device: a block write may wait there on a
-  // reader that has stopped, so a signal may give it up (write_all.h).
+  // reader that has stopped, so a signal may give it up (break_key.h).
   bool stream = false;
 };
 

@@ -1,5 +1,6 @@
-// The one way a run stops early below main: a Stop thrown here and caught
-// once by the run frame, which prints the run-time error report.
+// The one way a run stops early below main: a Stop, thrown here for an
+// error or by raise_break (break_key.h), and caught once by the run frame,
+// which prints the run-time error report.
 #pragma once
 
 #include "error_codes.h"
@@ -30,5 +31,3 @@ struct Stop {
 [[noreturn]] void raise_error(ErrorCode code, FailurePosition position,
                               std::optional<std::string_view> subject,
                               const char *reason);
-// The break is acted on here: its flag is cleared (see break_key.h).
-[[noreturn]] void raise_break();
