@@ -5,6 +5,7 @@
 #include "screen.h"
 #include "test_support.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
@@ -544,6 +545,47 @@ TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
       in_folder(dir.path()));
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(read_file(dir / "back") == bytes.substr(0x13, 0x1005));
+}
+
+// The git recipe of the manual, as it stands in a configuration file:
+// the diff of a binary file with a blank in its name shows the changed
+// line, and the file is left as it was.
+TEST(Git, ADiffOfABinaryFileThroughDumphex) {
+  if (std::system("command -v git >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no git here to diff with (Debian: git)";
+  TempDir dir;
+  // dumphex on the PATH, as the recipe expects it.
+  std::string wrapper = "#!/bin/sh\nexec";
+  for (const std::string &word : command_for(dumphex().exe))
+    wrapper += " '" + word + "'";
+  write_file(dir / "dumphex", wrapper + " \"$@\"\n");
+  chmod((dir / "dumphex").c_str(), 0755);
+  std::string rom(0x8000, '\0');
+  rom.replace(0x4000, 5, "Hello");
+  write_file(dir / "game rom.bin", rom);
+  const std::string script =
+      "export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1 PATH=\"$PWD:$PATH\"\n"
+      "git init -q repo && cd repo && mv '../game rom.bin' . &&\n"
+      "git config user.name t && git config user.email t@example.org &&\n"
+      "cat >>.git/config <<'EOF'\n"
+      "[diff \"hex\"]\n"
+      "    textconv = sh -c 'dumphex -q --addresses --ascii --lf \\\"$0\\\" "
+      "-'\n"
+      "EOF\n"
+      "echo '*.bin diff=hex' >.gitattributes && git add . &&\n"
+      "git commit -qm rom && printf J | dd of='game rom.bin' bs=1 seek=16384 "
+      "conv=notrunc 2>/dev/null &&\n"
+      "git diff --check && git diff | grep '^[-+]/' &&\n"
+      "cmp -s 'game rom.bin' ../changed.bin\n";
+  rom[0x4000] = 'J';
+  write_file(dir / "changed.bin", rom);
+  RunResult r =
+      run_executable("/bin/sh", {"-c", script}, in_folder(dir.path()));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.screen, "-/4000: 48 65 6C 6C 6F 00 00 00 00 00 00 00 00 00 00 00 "
+                      "; |Hello...........|\n"
+                      "+/4000: 4A 65 6C 6C 6F 00 00 00 00 00 00 00 00 00 00 00 "
+                      "; |Jello...........|\n");
 }
 
 } // namespace
