@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -215,15 +216,27 @@ TEST(FaultInjection, TheSkipOfAStream) {
     TempDir dir;
     const std::string in = dir / "fifo", out = dir / "out";
     ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
+    // The writer waits until a reader opens the FIFO, and its bytes fit in
+    // the pipe. A run that fails may close it before they are written: the
+    // write then fails with EPIPE, the signal held back.
     std::thread writer([&] {
-      int fd = open(in.c_str(), O_WRONLY); // until the program opens it
-      EXPECT_EQ(write(fd, bytes.data(), bytes.size()),
-                static_cast<ssize_t>(bytes.size())); // the pipe holds them
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      int fd = open(in.c_str(), O_WRONLY);
+      if (write(fd, bytes.data(), bytes.size()) < 0) {
+        EXPECT_EQ(errno, EPIPE);
+      }
       close(fd);
     });
     TracedRun run = run_traced(HEXPAIR_DUMPHEX, {"--skip=90", in, out},
                                dir / "calls", c.fault);
+    // A reader of our own, for a writer still waiting to open: a run that
+    // failed may have closed the FIFO before it came.
+    int late_reader = open(in.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
+    close(late_reader);
     EXPECT_EQ(run.result.status, c.status) << run.result.errors;
     if (c.status == 0) {
       EXPECT_EQ(read_file(out), reference_dump(bytes.substr(90)));
