@@ -278,6 +278,8 @@ measure_all() {
     "$bin/packhex big.hex out" "$tools/pack_floor big.hex out"
   pair "dumphex --addresses / dumphex, 524272-byte file" 1.1 "$reps" \
     "$bin/dumphex --addresses random.bin out" "$bin/dumphex random.bin out"
+  pair "dumphex --ascii / dumphex, 524272-byte file" 1.1 "$reps" \
+    "$bin/dumphex --ascii random.bin out" "$bin/dumphex random.bin out"
   pair "packhex --check-addresses / packhex, 100 MiB listing with addresses" \
     1.1 "$reps" "$bin/packhex --check-addresses big.addr.hex out" \
     "$bin/packhex big.addr.hex out"

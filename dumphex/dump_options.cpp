@@ -1,17 +1,83 @@
 // The table of dumphex's options, and the reading of its own.
 #include "dump_options.h"
 
+#include "address_label.h"
+
 namespace {
 
-enum : int { kExact = kFirstOwnOption, kAddresses, kOrigin };
+enum : int {
+  kExact = kFirstOwnOption,
+  kAddresses,
+  kOrigin,
+  kAscii,
+  kSkip,
+  kLength,
+  kLf
+};
 
+// In this order in the usage line of an ambiguous abbreviation.
 constexpr auto kOptions = option_table({
     {"exact", no_argument, nullptr, kExact},
     {"addresses", no_argument, nullptr, kAddresses},
     {"origin", required_argument, nullptr, kOrigin},
+    {"ascii", no_argument, nullptr, kAscii},
+    {"skip", required_argument, nullptr, kSkip},
+    {"length", required_argument, nullptr, kLength},
+    {"lf", no_argument, nullptr, kLf},
 });
 
+std::optional<std::uint64_t> decimal_number(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    auto digit = static_cast<std::uint64_t>(ch - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+constexpr std::string_view kCountRule =
+    "': a decimal or 0x number that fits 64 bits, with K, M or G";
+
+// The value of the --skip or --length just read, or a problem that begins
+// with `invalid` ("invalid skip '").
+std::optional<std::uint64_t> count_value(CommandLine &c,
+                                         std::string_view invalid) {
+  std::optional<std::uint64_t> count = byte_count(c.value);
+  if (!count) refuse(c, invalid, c.value, kCountRule);
+  return count;
+}
+
 } // namespace
+
+std::optional<std::uint64_t> byte_count(std::string_view text) {
+  unsigned shift = 0;
+  if (!text.empty()) {
+    switch (text.back()) {
+    case 'K':
+    case 'k':
+      shift = 10;
+      break;
+    case 'M':
+    case 'm':
+      shift = 20;
+      break;
+    case 'G':
+    case 'g':
+      shift = 30;
+      break;
+    }
+  }
+  if (shift != 0) text.remove_suffix(1);
+  std::optional<std::uint64_t> value =
+      text.starts_with("0x") || text.starts_with("0X")
+          ? hex_number(text.substr(2))
+          : decimal_number(text);
+  if (!value || *value > UINT64_MAX >> shift) return std::nullopt;
+  return *value << shift;
+}
 
 DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
@@ -28,6 +94,18 @@ DumpSettings read_dump_command_line(CommandLine &command,
       break;
     case kOrigin:
       settings.origin = origin_value(command);
+      break;
+    case kAscii:
+      settings.ascii = true;
+      break;
+    case kSkip:
+      settings.skip = count_value(command, "invalid skip '").value_or(0);
+      break;
+    case kLength:
+      settings.length = count_value(command, "invalid length '");
+      break;
+    case kLf:
+      settings.lf = true;
       break;
     }
   }

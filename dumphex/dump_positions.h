@@ -6,6 +6,10 @@
 
 namespace dump_position {
 constexpr FailurePosition open_input{110};
+constexpr FailurePosition find_input_place{120}; // --skip: lseek
+constexpr FailurePosition seek_input{122};       // --skip: lseek
+constexpr FailurePosition seek_input_end{124};   // --skip: lseek
+constexpr FailurePosition skip_stream{130};      // --skip: read
 constexpr FailurePosition open_output{140};
 constexpr FailurePosition read_record{150};
 constexpr FailurePosition write_line{160};

@@ -8,6 +8,10 @@ constexpr std::string_view kOptionHelp[] = {
     "      --exact           последняя строка - только байты файла",
     "      --addresses       адрес в начале каждой строки (/0100:)",
     "      --origin=HEX      адрес первого байта (с --addresses)",
+    "      --ascii           байты строки ещё и текстом (; |Hello|)",
+    "      --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)",
+    "      --length=L        не больше L байтов",
+    "      --lf              конец строки - LF вместо CR LF",
 };
 const Program kDumphex{
     .name = "dumphex",

@@ -1,5 +1,5 @@
-// The dump pass: records in order until the input ends, each written as
-// its dump line at once.
+// The dump pass: records in order until the input or the part ends, each
+// written as its dump line at once.
 #include "record_dump.h"
 
 #include "address_label.h"
@@ -9,28 +9,62 @@
 
 #include <cstring>
 
-std::string_view
-format_dump_line(const std::array<unsigned char, kRecordLength> &record,
-                 std::size_t count, std::optional<std::uint64_t> address,
-                 char *room) {
+namespace {
+
+// "/0100:", without the blank.
+char *put_label(std::uint64_t address, char *at) {
+  AddressRoom label;
+  std::string_view text = address_digits(address, label);
+  *at++ = '/';
+  std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  *at++ = ':';
+  return at;
+}
+
+} // namespace
+
+char *put_tokens(const unsigned char *bytes, std::size_t count, char *at) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  char *at = room;
-  if (address) {
-    AddressRoom label;
-    std::string_view text = address_digits(*address, label);
-    *at++ = '/';
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
-    *at++ = ':';
-    *at++ = ' ';
-  }
   for (std::size_t i = 0; i < count; ++i) {
-    at[0] = digits[record[i] >> 4];
-    at[1] = digits[record[i] & 0xF];
+    at[0] = digits[bytes[i] >> 4];
+    at[1] = digits[bytes[i] & 0xF];
     at[2] = ' ';
     at += 3;
   }
+  return at;
+}
+
+char *put_text(const unsigned char *bytes, std::size_t count, char *at) {
+  for (std::size_t i = 0; i < count; ++i)
+    at[i] = bytes[i] >= 0x20 && bytes[i] <= 0x7E ? static_cast<char>(bytes[i])
+                                                 : '.';
+  return at + count;
+}
+
+std::string_view
+format_dump_line(const std::array<unsigned char, kRecordLength> &record,
+                 std::size_t count, std::optional<std::uint64_t> address,
+                 bool text, char *room) {
+  char *at = room;
+  if (address) {
+    at = put_label(*address, at);
+    *at++ = ' ';
+  }
+  at = put_tokens(record.data(), count, at);
+  if (text) {
+    std::size_t missing = 3 * (kRecordLength - count);
+    std::memset(at, ' ', missing); // the ";" stays in its column
+    at += missing;
+    std::memcpy(at, "; |", 3);
+    at = put_text(record.data(), count, at + 3);
+    *at++ = '|';
+  }
   return {room, static_cast<std::size_t>(at - room)};
+}
+
+std::string_view format_end_label(std::uint64_t address, char *room) {
+  return {room, static_cast<std::size_t>(put_label(address, room) - room)};
 }
 
 int dump_records(Run &run, const DumpSettings &settings,
@@ -39,19 +73,31 @@ int dump_records(Run &run, const DumpSettings &settings,
   RecordInput input;
   OutputFile output;
   open_for_record_reading(input, names.input, at::open_input);
+  skip_input(input, settings.skip,
+             {at::find_input_place, at::seek_input, at::seek_input_end,
+              at::skip_stream});
+  input.left = settings.length.value_or(input.left);
   open_for_writing(output, names.output, input.file, run.quiet,
                    at::open_output);
   run.line.resize(kLongestDumpLine);
-  std::uint64_t address = settings.origin.value_or(0);
+  const std::string_view line_end = settings.lf ? "\n" : "\r\n";
+  // The offset in the input of the first byte dumped, unless an origin
+  // is given; modulo 2^64, as packhex counts.
+  std::uint64_t address = settings.origin.value_or(settings.skip);
   while (std::size_t got = read_record(input, at::read_record)) {
     std::size_t count = settings.exact ? got : kRecordLength;
     std::string_view line = format_dump_line(
         input.record, count,
         settings.addresses ? std::optional(address) : std::nullopt,
-        run.line.data());
+        settings.ascii, run.line.data());
     write_text(output, line, at::write_line);
-    write_line_end(output, at::write_line_end);
-    address += kRecordLength; // modulo 2^64, as packhex counts
+    write_text(output, line_end, at::write_line_end);
+    address += count;
+  }
+  if (settings.addresses) {
+    write_text(output, format_end_label(address, run.line.data()),
+               at::write_line);
+    write_text(output, line_end, at::write_line_end);
   }
   close_file(input.file, at::close_input);
   close_file(output.file, at::close_output);

@@ -1,6 +1,7 @@
 // Fuzz target: dumphex's conversion, then packhex's over its listing, give
 // back the bytes padded with zeros to a multiple of 16; with --exact and
-// --addresses, and the addresses checked, the bytes themselves.
+// --addresses, and the addresses checked, the bytes themselves; and a part
+// of them, dumped with LF line ends and the text column, the part.
 #include "exit_status.h"
 #include "fuzz_files.h"
 #include "listing_loop.h"
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -54,5 +57,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (convert(dump_records, dump, bin, hex) != kExitSuccess) std::abort();
   if (convert(pack_listing, pack, hex, back) != kExitSuccess) std::abort();
   if (get_file(back) != bytes) std::abort();
+
+  // The part from the next two bytes: a skip of up to 255 (past the end
+  // too), and a length of up to 796, or none. Its addresses are offsets.
+  const std::uint64_t skip = size > 8 ? data[8] : 0;
+  std::optional<std::uint64_t> length;
+  if (size > 9 && data[9] < 200) length = data[9] * 4u;
+  const DumpSettings part{.exact = true,
+                          .addresses = true,
+                          .ascii = true,
+                          .lf = true,
+                          .skip = skip,
+                          .length = length};
+  if (convert(dump_records, part, bin, hex) != kExitSuccess) std::abort();
+  // The text column cut, up to packhex taking a comment after the bytes:
+  // it starts at the line's first ";", in the column after 16 tokens.
+  std::string listing = get_file(hex), cut;
+  for (std::size_t at = 0, end; at < listing.size(); at = end + 1) {
+    end = listing.find('\n', at);
+    std::string_view line(listing.data() + at, end - at);
+    std::size_t text = line.find(';');
+    if (text != std::string_view::npos) {
+      if (line.find(": ") + 2 + 3 * kRecordLength != text) std::abort();
+      line = line.substr(0, text);
+    }
+    cut.append(line).push_back('\n');
+  }
+  put_file(hex, reinterpret_cast<const std::uint8_t *>(cut.data()), cut.size());
+  const PackSettings checked{.check_addresses = true, .origin = skip};
+  if (convert(pack_listing, checked, hex, back) != kExitSuccess) std::abort();
+  const std::size_t first = skip < size ? skip : size;
+  if (get_file(back) != bytes.substr(first, length.value_or(size)))
+    std::abort();
   return 0;
 }

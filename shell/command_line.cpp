@@ -20,15 +20,40 @@ bool decided(const CommandLine &c) {
   return c.request != Request::convert;
 }
 
-// An option that getopt_long did not take: unknown, or a long option given
-// a value it does not take.
+bool begins(const option &o, std::string_view given) {
+  return o.name && std::string_view(o.name).starts_with(given);
+}
+
+// A long option that begins more than one name of the table, which
+// getopt_long answers as it answers an unknown one: the names, in the
+// table's order, go into the problem.
+bool refuse_ambiguous(CommandLine &c, std::string_view arg) {
+  if (!arg.starts_with("--")) return false;
+  std::string_view given = arg.substr(2, arg.find('=') - 2);
+  int names = 0;
+  for (const option &o : c.table)
+    names += begins(o, given) ? 1 : 0;
+  if (names < 2) return false;
+  refuse(c, "option '", arg, "' is ambiguous; possibilities:");
+  std::size_t at = 3;
+  for (const option &o : c.table) {
+    if (!begins(o, given)) continue;
+    c.problem[at++] = " '--";
+    c.problem[at++] = o.name;
+    c.problem[at++] = "'";
+  }
+  return true;
+}
+
+// An option that getopt_long did not take: unknown, ambiguous, or a long
+// option given a value it does not take.
 void refuse_unknown(CommandLine &c, std::string_view arg) {
   if (decided(c)) return; // the letter may be shown already
   // An unknown letter is no option's code, so a known code means a long
   // option given a value.
   const option *known = optopt != 0 ? with_code(c.table, optopt) : nullptr;
   if (optopt == 0) {
-    refuse(c, "unknown option '", arg, "'");
+    if (!refuse_ambiguous(c, arg)) refuse(c, "unknown option '", arg, "'");
   } else if (known) {
     refuse(c, "option '--", known->name, "' takes no value");
   } else {

@@ -26,10 +26,14 @@ inline constexpr option kSharedOptions[] = {
 // The getopt_long codes of a program's own options start here, clear of
 // every letter and of the reader's answers.
 constexpr int kFirstOwnOption = 256;
+// The most options a table holds, the shared ones included: the usage line
+// of an ambiguous abbreviation has room to name them all.
+constexpr std::size_t kMostOptions = 16;
 
 // A program's option table: the shared options, its own, and the zero
 // entry that ends the table for getopt_long. The compiler sizes it.
 template <std::size_t N> constexpr auto option_table(const option (&own)[N]) {
+  static_assert(std::size(kSharedOptions) + N <= kMostOptions);
   std::array<option, std::size(kSharedOptions) + N + 1> table{};
   std::size_t n = 0;
   for (const option &o : kSharedOptions)
@@ -50,8 +54,9 @@ struct CommandLine {
   // For Request::convert: the two names, in the arguments of main.
   std::string_view input, output;
   // For Request::usage: what is wrong, for the line on standard error, in
-  // pieces: words, an argument as given (it may hold any byte), words.
-  std::array<std::string_view, 5> problem;
+  // pieces: words, an argument as given (it may hold any byte), words; for
+  // an ambiguous abbreviation three more for each option it may stand for.
+  std::array<std::string_view, 3 + 3 * kMostOptions> problem;
 
   // The reading: the program's name and table, the arguments of main
   // (all of them outlive the reading), the value of the option last handed
@@ -75,7 +80,9 @@ void start_reading(CommandLine &c, std::string_view program,
 
 // The code of the next of the program's own options, its value (if it
 // takes one) in c.value; 0 after the last. The shared options, and those
-// refused, are taken here and not handed on.
+// refused, are taken here and not handed on: an unknown option, and an
+// abbreviation of more than one ("option '--a' is ambiguous;
+// possibilities: '--addresses' '--ascii'").
 int next_option(CommandLine &c);
 
 // After the program's own rules: the two names.

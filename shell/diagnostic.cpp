@@ -4,6 +4,7 @@
 #include "break_key.h"
 #include "write_all.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,22 +17,21 @@ bool same_file(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
-constexpr std::size_t kMostPieces = 16;
-
 } // namespace
 
 void print_diagnostic(Console &screen,
-                      std::initializer_list<std::string_view> pieces) {
+                      std::span<const std::string_view> pieces) {
   if (screen.errors_silent) return;
-  iovec line[kMostPieces + 2];
+  iovec line[kMostDiagnosticPieces + 2];
   int count = 0;
   // A silent screen stays at column 1.
   if (screen.column != 1 && same_file(screen.fd, screen.errors_fd)) {
     line[count++] = piece("\n");
     screen.column = 1; // as a person sees it, the screen's line has ended
   }
-  for (std::string_view p : pieces) // the callers give a dozen at most
-    if (count < static_cast<int>(kMostPieces)) line[count++] = piece(p);
+  for (std::string_view p :
+       pieces.first(std::min(pieces.size(), kMostDiagnosticPieces)))
+    line[count++] = piece(p);
   line[count++] = piece("\n");
   // A break that came since the last print item stops the line too.
   raise_if_stopped(write_all(screen.errors_fd, line, count, OnSignal::stop));

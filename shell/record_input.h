@@ -7,20 +7,39 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 constexpr std::size_t kRecordLength = 16;
 
 struct RecordInput {
   OpenFile file;
   std::array<unsigned char, kRecordLength> record{}; // filled by read_record
-  bool ended = false; // the end of the input has been met
+  bool ended = false; // the end of the input, or of the part, has been met
+  // The bytes of the part still to read: no read goes past them, so that
+  // an input shared with the next reader is left where the part ends.
+  std::uint64_t left = UINT64_MAX;
 };
 
 // Opens the name (or standard input, for "-") for reading; a FIFO waits
 // here for its writer. A folder is refused with 75.
 void open_for_record_reading(RecordInput &f, const std::string &name,
                              FailurePosition where);
-// Fills f.record with the next 16 bytes, zeros past the end of the input,
-// and gives how many came from the input: 0 when none was left. One read a
-// record, topped up where a pipe hands out fewer.
+
+// The failure positions of skip_input's calls.
+struct SkipPositions {
+  FailurePosition find;     // lseek: where the input stands, seekable or not
+  FailurePosition seek;     // lseek: the new place
+  FailurePosition seek_end; // lseek: the end, for a place past any end
+  FailurePosition read;     // read: the bytes of a stream, dropped
+};
+// Passes the next `count` bytes of the input (none: no call at all). An
+// input that lseek can position is positioned there; a stream (lseek
+// fails with ESPIPE: a pipe, FIFO, socket or terminal) is read and the
+// bytes dropped, never past the point. Past the end of the input the part
+// is empty.
+void skip_input(RecordInput &f, std::uint64_t count, const SkipPositions &at);
+
+// Fills f.record with the next 16 bytes, zeros past the end of the input
+// or of the part, and gives how many came from the input: 0 when none was
+// left. One read a record, topped up where a pipe hands out fewer.
 std::size_t read_record(RecordInput &f, FailurePosition where);

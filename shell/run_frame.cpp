@@ -10,6 +10,8 @@
 #include "stop.h"
 #include "write_all.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -108,10 +110,14 @@ std::optional<int> answer_request(Run &run, const Program &program,
     // The argument in the problem is shown as a name is: it may hold any
     // byte.
     const auto &p = command.problem;
+    std::array<std::string_view,
+               2 + std::tuple_size_v<decltype(CommandLine::problem)>>
+        line{program.name, ": "};
+    static_assert(line.size() <= kMostDiagnosticPieces);
+    std::copy(p.begin(), p.end(), line.begin() + 2);
     NameRoom room;
-    print_diagnostic(c, {program.name, ": ", p[0],
-                         shown_name(p[1], isatty(c.errors_fd) != 0, room), p[2],
-                         p[3], p[4]});
+    line[3] = shown_name(p[1], isatty(c.errors_fd) != 0, room);
+    print_diagnostic(c, line);
     return kExitUsage;
   }
   case Request::convert:

@@ -1,8 +1,11 @@
-// dumphex through the executable: every byte dumped, and each file failure
-// ending in its error report and status without harming the user's files.
+// dumphex through the executable: every byte dumped, each file failure
+// ending in its error report and status without harming the user's files,
+// and the options that shape a listing: the text column, a part of the
+// input, LF line ends.
 #include "screen.h"
 #include "test_support.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
@@ -10,6 +13,11 @@
 #include <unistd.h>
 
 namespace {
+
+RunResult run_in_folder(const TempDir &dir,
+                        const std::vector<std::string> &args) {
+  return run_executable(dumphex().exe, args, in_folder(dir.path()));
+}
 
 RunResult dump(const TempDir &dir, const std::string &in,
                const std::string &out, RunOptions options = {}) {
@@ -202,6 +210,382 @@ TEST(Dump, AFileSizeLimitKeepsEveryLineWrittenBeforeIt) {
             announced(dumphex(), "in", "out") + error_report_text(61, 160));
   EXPECT_EQ(r.status, 61);
   EXPECT_EQ(read_file(dir / "out"), reference_dump(bytes).substr(0, kLimit));
+}
+
+// A dumphex run over standard input from a pipe, with the options before
+// the names "-" and "hex".
+RunResult dump_pipe(const TempDir &dir, const std::string &in,
+                    const std::vector<std::string> &options) {
+  std::vector<std::string> args = {"-c", "cat \"$0\" | \"$@\" - hex", in};
+  for (const std::string &word : command_for(dumphex().exe))
+    args.push_back(word);
+  args.insert(args.end(), options.begin(), options.end());
+  return run_executable("/bin/sh", args, in_folder(dir.path()));
+}
+
+std::string all_bytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    bytes += static_cast<char>(b);
+  return bytes;
+}
+
+TEST(Ascii, TheBytesAsTextAfterTheTokens) {
+  const std::string hello = "Hello, world!\n";
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string listing;
+  };
+  const std::vector<Case> cases = {
+      {"every byte",
+       all_bytes(),
+       {},
+       "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ; "
+       "|................|\r\n"
+       "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F ; "
+       "|................|\r\n"
+       "20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F ; | "
+       "!\"#$%&'()*+,-./|\r\n"
+       "30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F ; "
+       "|0123456789:;<=>?|\r\n"
+       "40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F ; "
+       "|@ABCDEFGHIJKLMNO|\r\n"
+       "50 51 52 53 54 55 56 57 58 59 5A 5B 5C 5D 5E 5F ; "
+       "|PQRSTUVWXYZ[\\]^_|\r\n"
+       "60 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F ; "
+       "|`abcdefghijklmno|\r\n"
+       "70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F ; "
+       "|pqrstuvwxyz{|}~.|\r\n"
+       "80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F ; "
+       "|................|\r\n"
+       "90 91 92 93 94 95 96 97 98 99 9A 9B 9C 9D 9E 9F ; "
+       "|................|\r\n"
+       "A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF ; "
+       "|................|\r\n"
+       "B0 B1 B2 B3 B4 B5 B6 B7 B8 B9 BA BB BC BD BE BF ; "
+       "|................|\r\n"
+       "C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF ; "
+       "|................|\r\n"
+       "D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD DE DF ; "
+       "|................|\r\n"
+       "E0 E1 E2 E3 E4 E5 E6 E7 E8 E9 EA EB EC ED EE EF ; "
+       "|................|\r\n"
+       "F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF ; "
+       "|................|\r\n"},
+      {"a padded last record: its fillers as dots",
+       hello,
+       {},
+       "48 65 6C 6C 6F 2C 20 77 6F 72 6C 64 21 0A 00 00 "
+       "; |Hello, world!...|\r\n"},
+      {"a short last line: the column stays",
+       "0123456789abcdef" + hello,
+       {"--exact"},
+       "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 "
+       "; |0123456789abcdef|\r\n"
+       "48 65 6C 6C 6F 2C 20 77 6F 72 6C 64 21 0A       "
+       "; |Hello, world!.|\r\n"},
+      {"one byte",
+       "\x7f",
+       {"--exact"},
+       "7F " + std::string(45, ' ') + "; |.|\r\n"},
+      {"with addresses: the label first, none on the end line",
+       hello,
+       {"--exact", "--addresses", "--origin=100"},
+       "/0100: 48 65 6C 6C 6F 2C 20 77 6F 72 6C 64 21 0A       "
+       "; |Hello, world!.|\r\n"
+       "/010E:\r\n"},
+      {"with --lf",
+       "0123456789abcdef" + hello,
+       {"--lf", "--addresses"},
+       "/0000: 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 "
+       "; |0123456789abcdef|\n"
+       "/0010: 48 65 6C 6C 6F 2C 20 77 6F 72 6C 64 21 0A 00 00 "
+       "; |Hello, world!...|\n"
+       "/0020:\n"},
+      {"an empty input", "", {}, ""},
+      {"an empty input with addresses", "", {"--addresses"}, "/0000:\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "bin", c.bytes);
+    std::vector<std::string> args = {"-q", "--ascii", "bin", "hex"};
+    args.insert(args.begin(), c.options.begin(), c.options.end());
+    RunResult r = run_in_folder(dir, args);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(read_file(dir / "hex"), c.listing);
+  }
+}
+
+// --lf ends every line with LF alone, the end label's too; the bytes are
+// those of CR LF lines.
+TEST(Lf, LinesEndWithLfAlone) {
+  TempDir dir;
+  const std::string bytes = random_bytes(40, 15);
+  write_file(dir / "bin", bytes);
+  ASSERT_EQ(run_in_folder(dir, {"-q", "--lf", "bin", "hex"}).status, 0);
+  EXPECT_EQ(read_file(dir / "hex"), reference_dump(bytes, {"\n"}));
+  write_file(dir / "bin", "ABCDEFGHIJKLMNOPQRST");
+  ASSERT_EQ(
+      run_in_folder(dir, {"-q", "--lf", "--exact", "--addresses", "bin", "hex"})
+          .status,
+      0);
+  EXPECT_EQ(read_file(dir / "hex"),
+            "/0000: 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 \n"
+            "/0010: 51 52 53 54 \n"
+            "/0014:\n");
+}
+
+// --skip and --length: the part of the input dumped, from a file (which is
+// positioned) and from a pipe (which is read through), the same.
+TEST(Part, SkipAndLengthOnAFileAndOnAPipe) {
+  const std::string bytes = random_bytes(0x5000, 16);
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t first, size;
+  };
+  const std::vector<Case> cases = {
+      {{"--skip=16"}, 16, 0x5000 - 16},
+      {{"--skip=0x4000", "--length=0x100"}, 0x4000, 0x100},
+      {{"--skip=1K", "--length=0x1k"}, 1024, 1024},
+      {{"--skip=3", "--length=20"}, 3, 20},
+      {{"--skip=0x4FF8"}, 0x4FF8, 8},
+      {{"--length=1M"}, 0, 0x5000},
+      {{"--skip=0", "--length=0"}, 0, 0},
+      {{"--skip=0x5000"}, 0x5000, 0},
+      {{"--skip=1G", "--length=16"}, 0x5000, 0},
+      {{"--skip=18446744073709551615"}, 0x5000, 0},
+  };
+  for (bool pipe : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE((pipe ? "pipe " : "file ") +
+                   testing::PrintToString(c.options));
+      TempDir dir;
+      write_file(dir / "bin", bytes);
+      std::vector<std::string> args = c.options;
+      args.push_back("-q");
+      RunResult r = pipe ? dump_pipe(dir, "bin", args) : [&] {
+        args.insert(args.end(), {"bin", "hex"});
+        return run_in_folder(dir, args);
+      }();
+      EXPECT_EQ(r.status, 0) << r.errors;
+      EXPECT_TRUE(read_file(dir / "hex") ==
+                  reference_dump(bytes.substr(c.first, c.size)));
+    }
+  }
+}
+
+// The addresses of a part are its bytes' offsets in the input, unless an
+// origin is given; --exact and the end label apply to the part.
+TEST(Part, AddressesAreOffsetsInTheInput) {
+  const std::string bytes = random_bytes(0x5000, 17);
+  struct Case {
+    std::vector<std::string> options;
+    std::string first, end; // the first line's label, the last line
+  };
+  const std::vector<Case> cases = {
+      {{"--skip=0x4000", "--length=0x100"}, "/4000: ", "/4100:"},
+      {{"--skip=0x4000", "--length=0x100", "--origin=100"},
+       "/0100: ",
+       "/0200:"},
+      {{"--skip=3", "--length=17"}, "/0003: ", "/0023:"},
+      {{"--skip=3", "--length=17", "--exact"}, "/0003: ", "/0014:"},
+      {{"--skip=0x6000"}, "", "/6000:"}, // past the end: where it would be
+      {{"--skip=0x6000", "--origin=100"}, "", "/0100:"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    write_file(dir / "bin", bytes);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-q", "--addresses", "bin", "hex"});
+    ASSERT_EQ(run_in_folder(dir, args).status, 0);
+    std::string listing = read_file(dir / "hex");
+    EXPECT_TRUE(listing.starts_with(c.first.empty() ? c.end : c.first))
+        << listing.substr(0, 20);
+    EXPECT_TRUE(listing.ends_with(c.end + "\r\n"));
+  }
+}
+
+// No read goes past the part: an input shared with the next reader, a file
+// or a pipe, is left where the part ends.
+TEST(Part, ASharedInputKeepsItsPlace) {
+  const std::string bytes = random_bytes(200000, 18);
+  struct Case {
+    const char *script;
+    std::size_t first, size; // the part
+  };
+  const std::vector<Case> cases = {
+      {"(\"$@\" --skip=3 --length=16 - hex; cat >rest) <bin", 3, 16},
+      {"cat bin | (\"$@\" --skip=70000 --length=20 - hex; cat >rest)", 70000,
+       20},
+      {"(\"$@\" --skip=150000 --length=0 - hex; cat >rest) <bin", 150000, 0},
+      {"cat bin | (\"$@\" --length=0 - hex; cat >rest)", 0, 0},
+      {"(\"$@\" --skip=300000 - hex; cat >rest) <bin", 200000, 0},
+      {"cat bin | (\"$@\" --skip=300000 - hex; cat >rest)", 200000, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    TempDir dir;
+    write_file(dir / "bin", bytes);
+    std::vector<std::string> args = {"-c", c.script, "sh"};
+    for (const std::string &word : command_for(dumphex().exe))
+      args.push_back(word);
+    args.push_back("-q");
+    RunResult r = run_executable("/bin/sh", args, in_folder(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(read_file(dir / "hex"),
+              reference_dump(bytes.substr(c.first, c.size)));
+    EXPECT_TRUE(read_file(dir / "rest") == bytes.substr(c.first + c.size));
+  }
+}
+
+// A value of --skip or --length that is no count, and an abbreviation the
+// options make ambiguous, are usage errors, as the others are.
+TEST(DumpOptions, UsageErrors) {
+  const std::string rule =
+      "': a decimal or 0x number that fits 64 bits, with K, M or G";
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{"--skip=1x", "in", "out"}, "invalid skip '1x" + rule},
+      {{"--skip=", "in", "out"}, "invalid skip '" + rule},
+      {{"--skip=-1", "in", "out"}, "invalid skip '-1" + rule},
+      {{"--skip=0x", "in", "out"}, "invalid skip '0x" + rule},
+      {{"--skip=1KB", "in", "out"}, "invalid skip '1KB" + rule},
+      {{"--skip=17179869184G", "in", "out"},
+       "invalid skip '17179869184G" + rule},
+      {{"--length=18446744073709551616", "in", "out"},
+       "invalid length '18446744073709551616" + rule},
+      {{"--length=0x10000000000000000", "in", "out"},
+       "invalid length '0x10000000000000000" + rule},
+      {{"--length=1\x1b[2J", "in", "out"}, "invalid length '1?[2J" + rule},
+      {{"in", "--skip"}, "option '--skip' needs a value"},
+      {{"--ascii=yes", "in", "out"}, "option '--ascii' takes no value"},
+      {{"--lf=1", "in", "out"}, "option '--lf' takes no value"},
+      {{"--a", "in", "out"},
+       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii'"},
+      {{"--l=5", "in", "out"},
+       "option '--l=5' is ambiguous; possibilities: '--length' '--lf'"},
+      // Every name of the table, past the sixteen pieces a line once held.
+      {{"--=x", "in", "out"},
+       "option '--=x' is ambiguous; possibilities: '--quiet' '--help' "
+       "'--version' '--exact' '--addresses' '--origin' '--ascii' '--skip' "
+       "'--length' '--lf'"},
+      {{"--as", "--a", "in"},
+       "option '--a' is ambiguous; possibilities: "
+       "'--addresses' '--ascii'"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.problem);
+    for (bool quiet : {false, true}) {
+      TempDir dir;
+      write_file(dir / "in", "x");
+      std::vector<std::string> args = c.args;
+      if (quiet) args.insert(args.begin(), "-q");
+      RunResult r = run_in_folder(dir, args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.errors, "dumphex: " + c.problem + "\n");
+      EXPECT_EQ(r.screen, quiet ? "" : usage_screen(dumphex()));
+      EXPECT_FALSE(file_exists(dir / "out"));
+    }
+  }
+  // Abbreviations of one option each still work.
+  TempDir dir;
+  write_file(dir / "in", "AB");
+  ASSERT_EQ(run_in_folder(dir, {"-q", "--as", "--ad", "--le", "1", "--lf",
+                                "--ex", "in", "out"})
+                .status,
+            0);
+  EXPECT_EQ(read_file(dir / "out"),
+            "/0000: 41 " + std::string(45, ' ') + "; |A|\n/0001:\n");
+}
+
+// A listing made with every new option packs back, its addresses checked,
+// to the bytes of the part: cut of its text column it is the listing
+// dumped without --ascii, which is packed. (Once packhex takes a comment
+// after the bytes, text.hex itself is to be packed here.)
+TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
+  const std::string bytes = random_bytes(0x3000, 19);
+  TempDir dir;
+  write_file(dir / "bin", bytes);
+  const std::vector<std::string> options = {
+      "-q",          "--addresses",     "--exact", "--lf",
+      "--skip=0x13", "--length=0x1005", "bin"};
+  std::vector<std::string> with_text = options;
+  with_text.insert(with_text.end(), {"--ascii", "text.hex"});
+  std::vector<std::string> without = options;
+  without.push_back("plain.hex");
+  ASSERT_EQ(run_in_folder(dir, with_text).status, 0);
+  ASSERT_EQ(run_in_folder(dir, without).status, 0);
+  const std::string text = read_file(dir / "text.hex");
+  const std::string plain = read_file(dir / "plain.hex");
+  // Line by line: the line without --ascii, then blanks up to the column.
+  std::string cut;
+  std::size_t lines = 0;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1, ++lines) {
+    end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    std::size_t column = line.find(';');
+    if (column != std::string::npos) {
+      EXPECT_EQ(column, 55u) << line; // after "/XXXX: " and 16 tokens
+      line.erase(line.find_last_not_of(' ', column - 1) + 2);
+    }
+    cut += line + "\n";
+  }
+  EXPECT_EQ(lines, 0x1005 / 16 + 2);
+  EXPECT_TRUE(cut == plain);
+  RunResult r = run_executable(
+      packhex().exe,
+      {"-q", "--check-addresses", "--origin=13", "plain.hex", "back"},
+      in_folder(dir.path()));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(read_file(dir / "back") == bytes.substr(0x13, 0x1005));
+}
+
+// The git recipe of the manual, as it stands in a configuration file:
+// the diff of a binary file with a blank in its name shows the changed
+// line, and the file is left as it was.
+TEST(Git, ADiffOfABinaryFileThroughDumphex) {
+  if (std::system("command -v git >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no git here to diff with (Debian: git)";
+  TempDir dir;
+  // dumphex on the PATH, as the recipe expects it.
+  std::string wrapper = "#!/bin/sh\nexec";
+  for (const std::string &word : command_for(dumphex().exe))
+    wrapper += " '" + word + "'";
+  write_file(dir / "dumphex", wrapper + " \"$@\"\n");
+  chmod((dir / "dumphex").c_str(), 0755);
+  std::string rom(0x8000, '\0');
+  rom.replace(0x4000, 5, "Hello");
+  write_file(dir / "game rom.bin", rom);
+  const std::string script =
+      "export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1 PATH=\"$PWD:$PATH\"\n"
+      "git init -q repo && cd repo && mv '../game rom.bin' . &&\n"
+      "git config user.name t && git config user.email t@example.org &&\n"
+      "cat >>.git/config <<'EOF'\n"
+      "[diff \"hex\"]\n"
+      "    textconv = sh -c 'dumphex -q --addresses --ascii --lf \\\"$0\\\" "
+      "-'\n"
+      "EOF\n"
+      "echo '*.bin diff=hex' >.gitattributes && git add . &&\n"
+      "git commit -qm rom && printf J | dd of='game rom.bin' bs=1 seek=16384 "
+      "conv=notrunc 2>/dev/null &&\n"
+      "git diff --check && git diff | grep '^[-+]/' &&\n"
+      "cmp -s 'game rom.bin' ../changed.bin\n";
+  rom[0x4000] = 'J';
+  write_file(dir / "changed.bin", rom);
+  RunResult r =
+      run_executable("/bin/sh", {"-c", script}, in_folder(dir.path()));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.screen, "-/4000: 48 65 6C 6C 6F 00 00 00 00 00 00 00 00 00 00 00 "
+                      "; |Hello...........|\n"
+                      "+/4000: 4A 65 6C 6C 6F 00 00 00 00 00 00 00 00 00 00 00 "
+                      "; |Jello...........|\n");
 }
 
 } // namespace

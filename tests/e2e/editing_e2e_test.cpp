@@ -1,9 +1,11 @@
 // Listings made for editing by hand: dumphex --exact gives the same bytes
-// back, --addresses labels every line with its address, and packhex
-// --check-addresses finds a byte lost or added while editing.
+// back, --addresses labels every line with its address and ends the
+// listing with the address past it, and packhex --check-addresses finds a
+// byte lost or added while editing, on the last line too.
 #include "screen.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,29 +52,39 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
     std::vector<std::string> options;
     std::size_t length;
     std::vector<std::pair<std::size_t, std::string>> labels; // line, label
+    std::string end;                                         // the last line
   };
   const std::vector<Case> cases = {
-      {"from 0", {"--addresses"}, 40, {{0, "/0000: "}, {2, "/0020: "}}},
+      {"from 0",
+       {"--addresses"},
+       40,
+       {{0, "/0000: "}, {2, "/0020: "}},
+       "/0030:"},
       {"past FFFF",
        {"--addresses"},
        0x10010,
-       {{0xFFE, "/FFE0: "}, {0xFFF, "/FFF0: "}, {0x1000, "/10000: "}}},
+       {{0xFFE, "/FFE0: "}, {0xFFF, "/FFF0: "}, {0x1000, "/10000: "}},
+       "/10010:"},
       {"with an origin",
        {"--addresses", "--origin=100"},
        33,
-       {{0, "/0100: "}, {2, "/0120: "}}},
+       {{0, "/0100: "}, {2, "/0120: "}},
+       "/0130:"},
       {"an origin with 0x, given twice: the last holds",
        {"--origin=7", "--addresses", "--origin=0xA000"},
        20,
-       {{0, "/A000: "}, {1, "/A010: "}}},
+       {{0, "/A000: "}, {1, "/A010: "}},
+       "/A020:"},
       {"0X and lower-case digits",
        {"--addresses", "--origin=0X1f"},
        20,
-       {{0, "/001F: "}, {1, "/002F: "}}},
+       {{0, "/001F: "}, {1, "/002F: "}},
+       "/003F:"},
       {"counted modulo 2^64",
        {"--addresses", "--origin=FFFFFFFFFFFFFFF0"},
        32,
-       {{0, "/FFFFFFFFFFFFFFF0: "}, {1, "/0000: "}}},
+       {{0, "/FFFFFFFFFFFFFFF0: "}, {1, "/0000: "}},
+       "/0010:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,9 +96,10 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
     ASSERT_EQ(run_in(dir, dumphex(), args).status, 0);
     std::vector<std::string> lines = lines_of(read_file(dir / "hex"));
     std::vector<std::string> plain = lines_of(reference_dump(bytes));
-    ASSERT_EQ(lines.size(), plain.size());
+    ASSERT_EQ(lines.size(), plain.size() + 1);
     for (const auto &[line, label] : c.labels)
       EXPECT_EQ(lines[line], label + plain[line]);
+    EXPECT_EQ(lines.back(), c.end);
     // The labels are passed over: the same bytes as without them.
     for (const char *check : {"--quiet", "--check-addresses"}) {
       std::vector<std::string> pack = {"-q", check, "hex", "back"};
@@ -97,6 +110,56 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
       EXPECT_EQ(r.status, 0) << check << ": " << r.errors;
       EXPECT_TRUE(read_file(dir / "back") == padded_to_16(bytes)) << check;
     }
+  }
+}
+
+// The last line holds the label of the address past the last byte of the
+// listing, the 00 fillers included: so an empty input gives that line.
+TEST(Addresses, TheListingEndsWithTheAddressPastItsLastByte) {
+  struct Case {
+    std::size_t length;
+    std::vector<std::string> options;
+    std::size_t lines; // the end label's line included
+    std::string end;
+  };
+  const std::vector<Case> cases = {
+      {0, {}, 1, "/0000:"},
+      {0, {"--exact"}, 1, "/0000:"},
+      {0, {"--origin=1500"}, 1, "/1500:"},
+      {32, {}, 3, "/0020:"},
+      {32, {"--exact"}, 3, "/0020:"},
+      {33, {}, 4, "/0030:"},
+      {33, {"--exact"}, 4, "/0021:"},
+      {1, {"--exact", "--origin=FFFF"}, 2, "/10000:"},
+      {0x10010, {}, 0x1002, "/10010:"},
+      {0x10003, {"--exact"}, 0x1002, "/10003:"},
+      {5, {"--exact", "--origin=FFFFFFFFFFFFFFFE"}, 2, "/0003:"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " " +
+                 testing::PrintToString(c.options));
+    TempDir dir;
+    const std::string bytes = random_bytes(c.length, 14);
+    write_file(dir / "bin", bytes);
+    std::vector<std::string> args = {"-q", "--addresses", "bin", "hex"};
+    args.insert(args.begin(), c.options.begin(), c.options.end());
+    ASSERT_EQ(run_in(dir, dumphex(), args).status, 0);
+    const std::string listing = read_file(dir / "hex");
+    std::vector<std::string> lines = lines_of(listing);
+    ASSERT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines.back(), c.end);
+    EXPECT_TRUE(listing.ends_with("\r\n" + c.end + "\r\n") ||
+                listing == c.end + "\r\n");
+    // It packs to nothing, and fits the check.
+    std::vector<std::string> pack = {"-q", "--check-addresses", "hex", "back"};
+    for (const std::string &option : c.options)
+      if (option.starts_with("--origin")) pack.push_back(option);
+    RunResult r = run_in(dir, packhex(), pack);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string expected = bytes;
+    if (!std::count(c.options.begin(), c.options.end(), "--exact"))
+      expected = padded_to_16(bytes);
+    EXPECT_TRUE(read_file(dir / "back") == expected);
   }
 }
 
@@ -177,6 +240,66 @@ TEST(CheckAddresses, FindsALostOrAnExtraByte) {
     // Without the check the labels are passed over, as always.
     std::vector<std::string> plain = {"-q", "in", "plain"};
     EXPECT_EQ(run_in(dir, packhex(), plain).status, 0);
+  }
+}
+
+// Edits on a listing as dumphex writes it: a token lost or added on any
+// line is found at the next label, the end label included; a listing
+// without its end label is checked up to its last label.
+TEST(CheckAddresses, TheEndLabelChecksTheLastLine) {
+  TempDir dir;
+  std::string bytes;
+  for (int b = 0; b < 40; ++b)
+    bytes += static_cast<char>(0xC0 + b);
+  write_file(dir / "bin", bytes);
+  ASSERT_EQ(
+      run_in(dir, dumphex(),
+             {"-q", "--addresses", "--origin=100", "--exact", "bin", "dumped"})
+          .status,
+      0);
+  const std::string listing =
+      "/0100: C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF \r\n"
+      "/0110: D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD DE DF \r\n"
+      "/0120: E0 E1 E2 E3 E4 E5 E6 E7 \r\n"
+      "/0128:\r\n";
+  ASSERT_EQ(read_file(dir / "dumped"), listing);
+  struct Case {
+    const char *name;
+    std::string from, to; // the edit
+    std::string errors;   // none: a pass
+  };
+  auto at = [](int line, const char *label, const char *start) {
+    return "in:" + std::to_string(line) + ":1: error: address label \"" +
+           label + "\" but the line starts at " + start + "\n";
+  };
+  const std::vector<Case> cases = {
+      {"as dumped", "", "", ""},
+      {"a token deleted on the first line", "C5 ", "", at(2, "/0110:", "010F")},
+      {"a token added on the first line", "C5 ", "C5 00 ",
+       at(2, "/0110:", "0111")},
+      {"a token deleted on a middle line", "DF ", "", at(3, "/0120:", "011F")},
+      {"a token added on a middle line", "D0 ", "D0 D0 ",
+       at(3, "/0120:", "0121")},
+      {"a token deleted on the last line", "E7 ", "", at(4, "/0128:", "0127")},
+      {"a token added on the last line", "E7 ", "E7 E8 ",
+       at(4, "/0128:", "0129")},
+      {"the end label changed", "/0128:", "/0129:", at(4, "/0129:", "0128")},
+      {"the end label removed", "/0128:\r\n", "", ""},
+      {"the end label removed, a token deleted before it", "E7 \r\n/0128:\r\n",
+       "\r\n", ""},
+      {"the end label a name", "/0128:", "/end:", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string edited = listing;
+    if (!c.from.empty())
+      edited.replace(edited.find(c.from), c.from.size(), c.to);
+    write_file(dir / "in", edited);
+    RunResult r =
+        run_in(dir, packhex(),
+               {"-q", "--check-addresses", "--origin=100", "in", "out"});
+    EXPECT_EQ(r.status, c.errors.empty() ? 0 : 1);
+    EXPECT_EQ(r.errors, c.errors);
   }
 }
 

@@ -11,7 +11,11 @@ const ProgramUnderTest &dumphex() {
       "        filename1 - имя исходного двоичного файла",
       "      --exact           последняя строка - только байты файла\n"
       "      --addresses       адрес в начале каждой строки (/0100:)\n"
-      "      --origin=HEX      адрес первого байта (с --addresses)\n"};
+      "      --origin=HEX      адрес первого байта (с --addresses)\n"
+      "      --ascii           байты строки ещё и текстом (; |Hello|)\n"
+      "      --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)\n"
+      "      --length=L        не больше L байтов\n"
+      "      --lf              конец строки - LF вместо CR LF\n"};
   return p;
 }
 

@@ -6,10 +6,15 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,8 +44,9 @@ struct PinnedCall {
 
 struct Scenario {
   std::string exe;
-  std::string name;  // as standard error names the program
-  std::string input; // bytes of the input file
+  std::vector<std::string> options; // before the two names
+  std::string name;                 // as standard error names the program
+  std::string input;                // bytes of the input file
   bool marks_blocks; // packhex prints "T" after each block it writes
   std::vector<PinnedCall> pinned;
   long reads; // of the clean run: each record or chunk once, one at the end
@@ -67,7 +73,9 @@ void walk_every_call(const Scenario &s) {
                     log = dir / "calls";
   write_file(in, s.input);
   write_file(out, kPrevious);
-  TracedRun clean = run_traced(s.exe, {in, out}, log, {});
+  std::vector<std::string> args = s.options;
+  args.insert(args.end(), {in, out});
+  TracedRun clean = run_traced(s.exe, args, log, {});
   ASSERT_EQ(clean.result.status, 0) << clean.result.screen;
   const std::string clean_output = read_file(out);
   const std::string head = clean.result.screen.substr(
@@ -88,7 +96,7 @@ void walk_every_call(const Scenario &s) {
       // output or standard error: a failed look finds nothing, and the run
       // goes on as the clean one.
       write_file(out, kPrevious);
-      TracedRun run = run_traced(s.exe, {in, out}, log, {call.kind, nth, EIO});
+      TracedRun run = run_traced(s.exe, args, log, {call.kind, nth, EIO});
       EXPECT_TRUE(run.calls[i].failed);
       EXPECT_EQ(run.result.status, 0);
       EXPECT_EQ(run.result.screen, clean.result.screen);
@@ -100,8 +108,7 @@ void walk_every_call(const Scenario &s) {
       SCOPED_TRACE("call " + std::to_string(i + 1) + ": " + call.kind + " #" +
                    std::to_string(nth) + ", errno " + std::to_string(e.err));
       write_file(out, kPrevious);
-      TracedRun run =
-          run_traced(s.exe, {in, out}, log, {call.kind, nth, e.err});
+      TracedRun run = run_traced(s.exe, args, log, {call.kind, nth, e.err});
       ASSERT_GT(run.calls.size(), i);
       EXPECT_TRUE(run.calls[i].failed);
       EXPECT_EQ(run.result.status, e.code);
@@ -147,6 +154,7 @@ TEST(FaultInjection, EveryCallOfDumphex) {
   // 83 bytes: six records, so six reads of 16 bytes (the last one short),
   // one more that meets the end, and twelve writes.
   walk_every_call({HEXPAIR_DUMPHEX,
+                   {},
                    "dumphex",
                    random_bytes(5 * 16 + 3, 4),
                    false,
@@ -166,6 +174,121 @@ TEST(FaultInjection, EveryCallOfDumphex) {
                    7});
 }
 
+// A part of the input, with addresses and the text column: the input is
+// positioned (two lseeks, where it stands and the new place), not read
+// through, and the reads stop at the part's end: 50 bytes, four reads, no
+// read that meets the end; four lines and the end label, ten writes.
+TEST(FaultInjection, EveryCallOfDumphexWithASkip) {
+  walk_every_call({HEXPAIR_DUMPHEX,
+                   {"--skip=0x13", "--length=50", "--addresses", "--ascii"},
+                   "dumphex",
+                   random_bytes(5 * 16 + 3, 6),
+                   false,
+                   {{"open", 1, 110},
+                    {"lseek", 1, 120}, // where the input stands
+                    {"lseek", 2, 122}, // the new place
+                    {"open", 2, 140},
+                    {"read", 1, 150},
+                    {"read", 4, 150},  // the last two bytes of the part
+                    {"write", 9, 160}, // the end label
+                    {"write", 10, 170},
+                    {"close", 1, 180},
+                    {"close", 2, 190}},
+                   4});
+}
+
+// A stream is read through to the skip point: a FIFO, whose lseek fails
+// with ESPIPE. Its own calls fail at their own positions.
+TEST(FaultInjection, TheSkipOfAStream) {
+  struct Case {
+    Fault fault;
+    int status, position;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, 0},
+      {{"lseek", 1, EIO}, 72, 120},
+      {{"read", 1, EIO}, 72, 130}, // a read of the skipped bytes
+      {{"read", 2, EIO}, 72, 150}, // the first record's
+  };
+  const std::string bytes = random_bytes(100, 7);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fault.kind + " #" + std::to_string(c.fault.nth));
+    TempDir dir;
+    const std::string in = dir / "fifo", out = dir / "out";
+    ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
+    // The writer waits until a reader opens the FIFO, and its bytes fit in
+    // the pipe. A run that fails may close it before they are written: the
+    // write then fails with EPIPE, the signal held back.
+    std::thread writer([&] {
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      int fd = open(in.c_str(), O_WRONLY);
+      if (write(fd, bytes.data(), bytes.size()) < 0) {
+        EXPECT_EQ(errno, EPIPE);
+      }
+      close(fd);
+    });
+    TracedRun run = run_traced(HEXPAIR_DUMPHEX, {"--skip=90", in, out},
+                               dir / "calls", c.fault);
+    // A reader of our own, for a writer still waiting to open: a run that
+    // failed may have closed the FIFO before it came.
+    int late_reader = open(in.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(late_reader);
+    EXPECT_EQ(run.result.status, c.status) << run.result.errors;
+    if (c.status == 0) {
+      EXPECT_EQ(read_file(out), reference_dump(bytes.substr(90)));
+      // Where it stands, then one read of the 90 bytes, one of the record
+      // and one that meets the end.
+      std::vector<std::string> kinds;
+      for (const FileCall &call : run.calls)
+        if (call.kind == "lseek" || call.kind == "read")
+          kinds.push_back(call.kind + " " + std::to_string(call.result));
+      EXPECT_EQ(kinds, (std::vector<std::string>{"lseek -1", "read 90",
+                                                 "read 10", "read 0"}));
+    } else {
+      EXPECT_TRUE(
+          run.result.screen.ends_with(error_report_text(c.status, c.position)))
+          << run.result.screen;
+      EXPECT_EQ(run.result.errors, "dumphex: " + in + ": Input/output error\n");
+    }
+  }
+}
+
+// A block device refuses a place past its end with EINVAL, as a file
+// system refuses one past the largest file it holds: the input is then
+// left at its end and the part is empty. Before the end EINVAL is a fault.
+TEST(FaultInjection, ARefusedPlacePastTheEndGivesAnEmptyPart) {
+  TempDir dir;
+  const std::string in = dir / "in", out = dir / "out";
+  write_file(in, random_bytes(100, 8));
+  const Fault refused{"lseek", 2, EINVAL};
+  TracedRun past =
+      run_traced(HEXPAIR_DUMPHEX, {"-q", "--addresses", "--skip=200", in, out},
+                 dir / "calls", refused);
+  EXPECT_EQ(past.result.status, 0) << past.result.errors;
+  EXPECT_EQ(read_file(out), "/00C8:\r\n");
+  std::vector<long> places;
+  for (const FileCall &call : past.calls)
+    if (call.kind == "lseek") places.push_back(call.result);
+  EXPECT_EQ(places, (std::vector<long>{0, -1, 100})); // then to the end
+  for (const FileCall &call : past.calls)
+    EXPECT_NE(call.kind, "read");
+  TracedRun before = run_traced(HEXPAIR_DUMPHEX, {"--skip=50", in, out},
+                                dir / "calls", refused);
+  EXPECT_EQ(before.result.status, 51);
+  EXPECT_TRUE(before.result.screen.ends_with(error_report_text(51, 122)));
+  // A place past the largest offset is past any end: the input goes to its
+  // end at once, a call with a position of its own.
+  TracedRun beyond =
+      run_traced(HEXPAIR_DUMPHEX, {"--skip=0x8000000000000000", in, out},
+                 dir / "calls", {"lseek", 2, EIO});
+  EXPECT_EQ(beyond.result.status, 72);
+  EXPECT_TRUE(beyond.result.screen.ends_with(error_report_text(72, 124)));
+}
+
 TEST(FaultInjection, EveryCallOfPackhex) {
   // A comment line of exactly one chunk ending in a lone LF, so that the
   // end-of-input test after it makes the second read; then 100 dump lines,
@@ -178,6 +301,7 @@ TEST(FaultInjection, EveryCallOfPackhex) {
   listing.back() = '\n';
   listing += reference_dump(random_bytes(100 * 16, 5), ends) + "41 42";
   walk_every_call({HEXPAIR_PACKHEX,
+                   {},
                    "packhex",
                    listing,
                    true,
@@ -200,7 +324,7 @@ TEST(FaultInjection, EveryCallOfPackhex) {
 // the second meets the end, and no more are made.
 TEST(FaultInjection, EveryCallOfPackhexOnAListingOfOneByte) {
   walk_every_call(
-      {HEXPAIR_PACKHEX, "packhex", "7", true, {{"read", 2, 240}}, 2});
+      {HEXPAIR_PACKHEX, {}, "packhex", "7", true, {{"read", 2, 240}}, 2});
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 //   HEXPAIR_FAULT_LOG    file that gets one line per call: kind, descriptor,
 //                        bytes moved or descriptor opened, "ok" or "fail"
 //   HEXPAIR_FAULT_KIND   open, read, pread, write (writev too), fstat, stat,
-//                        close, fcntl, ftruncate
+//                        close, fcntl, ftruncate, lseek
 //   HEXPAIR_FAULT_NTH    which call of that kind fails (1-based)
 //   HEXPAIR_FAULT_ERRNO  the errno it fails with
 //
@@ -31,14 +31,14 @@ struct Plan {
   const char *kind = nullptr;
   long nth = 0;
   int err = 0;
-  long seen[9] = {}; // calls of each kind so far
+  long seen[10] = {}; // calls of each kind so far
 };
 
 // The one global: the preload's own state, set up at the first call.
 Plan plan;
 
-const char *const kKinds[9] = {"open", "read",  "pread", "write",    "fstat",
-                               "stat", "close", "fcntl", "ftruncate"};
+const char *const kKinds[10] = {"open", "read",  "pread", "write",     "fstat",
+                                "stat", "close", "fcntl", "ftruncate", "lseek"};
 enum Kind {
   k_open,
   k_read,
@@ -48,7 +48,8 @@ enum Kind {
   k_stat,
   k_close,
   k_fcntl,
-  k_ftruncate
+  k_ftruncate,
+  k_lseek
 };
 
 void set_up() {
@@ -225,5 +226,15 @@ HEXPAIR_FCNTL(fcntl64)
   }
 HEXPAIR_FTRUNCATE(ftruncate)
 HEXPAIR_FTRUNCATE(ftruncate64)
+
+// The result logged is the new place, or -1.
+#define HEXPAIR_LSEEK(NAME)                                                    \
+  off_t NAME(int fd, off_t offset, int whence) {                               \
+    static auto fn = real<off_t (*)(int, off_t, int)>(#NAME);                  \
+    return static_cast<off_t>(                                                 \
+        watch(k_lseek, fd, nullptr, [&] { return fn(fd, offset, whence); }));  \
+  }
+HEXPAIR_LSEEK(lseek)
+HEXPAIR_LSEEK(lseek64)
 
 } // extern "C"

@@ -9,9 +9,10 @@
 
 struct FileCall {
   std::string kind; // open, read, pread, write, fstat, stat, close, fcntl,
-                    // ftruncate
+                    // ftruncate, lseek
   int fd = -1;      // -1 for calls by name
-  long result = 0;  // bytes moved, the descriptor opened, or 0
+  long result = 0;  // bytes moved, the descriptor opened, the new place,
+                    // or 0
   bool failed = false;
   std::string path; // calls by name only
 };

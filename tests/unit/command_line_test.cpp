@@ -134,6 +134,64 @@ TEST(CommandLine, SharedOptionsAndProblemsStayWithTheReader) {
   }
 }
 
+// An abbreviation of two names or more is told apart from an unknown
+// option, its possibilities named in the table's order; the first problem
+// still holds.
+TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
+  constexpr auto kPrefixes = option_table({
+      {"addresses", no_argument, nullptr, kAlpha},
+      {"origin", required_argument, nullptr, kBravo},
+      {"ascii", no_argument, nullptr, kCharlie},
+  });
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> codes;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{"--a", "x", "y"},
+       {},
+       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii'"},
+      {{"--a=1", "x", "y"},
+       {},
+       "option '--a=1' is ambiguous; possibilities: '--addresses' '--ascii'"},
+      {{"--ad", "--as", "x", "y"}, {kAlpha, kCharlie}, ""},
+      {{"--ascii", "--addresses", "x", "y"}, {kCharlie, kAlpha}, ""},
+      {{"--ab", "x", "y"}, {}, "unknown option '--ab'"},
+      {{"-x", "--a"}, {}, "unknown option '-x'"},
+      {{"--a", "--zz"},
+       {},
+       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii'"},
+      {{"--=x", "x", "y"},
+       {},
+       "option '--=x' is ambiguous; possibilities: '--quiet' '--help' "
+       "'--version' '--addresses' '--origin' '--ascii'"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.args.front());
+    Arguments args(k.args);
+    CommandLine c;
+    std::vector<int> codes;
+    start_reading(c, "prog", kPrefixes, args.argc(), args.pointers.data());
+    while (int code = next_option(c))
+      codes.push_back(code);
+    finish_reading(c);
+    EXPECT_EQ(codes, k.codes);
+    EXPECT_EQ(c.request, k.problem.empty() ? Request::convert : Request::usage);
+    EXPECT_EQ(problem_text(c), k.problem);
+  }
+  // The longest table has room for every name.
+  Arguments args({"--="});
+  CommandLine c;
+  read(c, args);
+  std::string all;
+  for (const char *name :
+       {"quiet", "help", "version", "alpha", "bravo", "charlie", "delta",
+        "echo", "foxtrot", "golf", "india", "juliet", "kilo"})
+    all += std::string(" '--") + name + "'";
+  EXPECT_EQ(problem_text(c), "option '--=' is ambiguous; possibilities:" + all);
+}
+
 TEST(CommandLine, AProgramsRuleIsToldUnlessSomethingCameFirst) {
   const std::string invalid =
       "invalid origin '1x': hex digits that fit 64 bits, with 0x or without";

@@ -1,5 +1,6 @@
 // Dump lines are upper-case with a leading zero and a blank after each
-// byte, after an address label when one is asked for.
+// byte, after an address label when one is asked for, and before the text
+// column when that is; the end label has no blank.
 #include "record_dump.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ std::array<unsigned char, kRecordLength> sample_record() {
 
 TEST(DumpLine, TwoUpperCaseDigitsAndABlankPerByte) {
   char room[kLongestDumpLine];
-  EXPECT_EQ(format_dump_line(sample_record(), 16, std::nullopt, room),
+  EXPECT_EQ(format_dump_line(sample_record(), 16, std::nullopt, false, room),
             "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
-  EXPECT_EQ(format_dump_line(sample_record(), 3, std::nullopt, room),
+  EXPECT_EQ(format_dump_line(sample_record(), 3, std::nullopt, false, room),
             "00 01 02 ");
 }
 
@@ -36,10 +37,66 @@ TEST(DumpLine, AddressLabelsOfFourDigitsOrMore) {
   for (const auto &[address, label] : cases) {
     char room[kLongestDumpLine];
     std::string_view line =
-        format_dump_line(sample_record(), 16, address, room);
+        format_dump_line(sample_record(), 16, address, false, room);
     EXPECT_EQ(line, label + "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
     EXPECT_LE(line.size(), kLongestDumpLine);
   }
+}
+
+// The text column starts in the same column on every line, a short one
+// included, and the longest line fits its room.
+TEST(DumpLine, TheTextColumnAfterTheTokens) {
+  std::array<unsigned char, kRecordLength> record{};
+  const std::string text = "Hi \x1f\x7f~ \x80\xff!";
+  std::copy(text.begin(), text.end(), record.begin());
+  struct Case {
+    std::size_t count;
+    std::optional<std::uint64_t> address;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {16, std::nullopt,
+       "48 69 20 1F 7F 7E 20 80 FF 21 00 00 00 00 00 00 "
+       "; |Hi ..~ ..!......|"},
+      {16, 0xFFFFFFFFFFFFFFF0,
+       "/FFFFFFFFFFFFFFF0: 48 69 20 1F 7F 7E 20 80 FF 21 00 00 00 00 00 00 "
+       "; |Hi ..~ ..!......|"},
+      {10, 0x100,
+       "/0100: 48 69 20 1F 7F 7E 20 80 FF 21                   ; |Hi ..~ ..!|"},
+      {3, 0x100, "/0100: 48 69 20 " + std::string(39, ' ') + "; |Hi |"},
+      {1, std::nullopt, "48 " + std::string(45, ' ') + "; |H|"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    char room[kLongestDumpLine];
+    std::string_view line =
+        format_dump_line(record, c.count, c.address, true, room);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(line.size(), kLongestDumpLine);
+  }
+  char room[kLongestDumpLine];
+  EXPECT_EQ(format_dump_line(record, 16, 0xFFFFFFFFFFFFFFF0, true, room).size(),
+            kLongestDumpLine);
+}
+
+TEST(DumpLine, EveryByteAsText) {
+  unsigned char bytes[256];
+  for (int b = 0; b < 256; ++b)
+    bytes[b] = static_cast<unsigned char>(b);
+  char text[256];
+  EXPECT_EQ(put_text(bytes, 256, text), text + 256);
+  EXPECT_EQ(std::string(text, 256),
+            std::string(32, '.') +
+                " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~" +
+                std::string(129, '.'));
+}
+
+TEST(DumpLine, TheEndLabelHasNoBlank) {
+  char room[kLongestDumpLine];
+  EXPECT_EQ(format_end_label(0x1500, room), "/1500:");
+  EXPECT_EQ(format_end_label(0, room), "/0000:");
+  EXPECT_EQ(format_end_label(0x10000, room), "/10000:");
 }
 
 } // namespace
