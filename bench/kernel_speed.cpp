@@ -110,7 +110,7 @@ std::size_t dump_plain(const std::vector<unsigned char> &input,
       std::memcpy(record.data(), input.data() + at + r * kRecordLength,
                   kRecordLength);
       std::string_view line =
-          format_dump_line(record, kRecordLength, std::nullopt, room);
+          format_dump_line(record, kRecordLength, std::nullopt, false, room);
       char *to = lines.data() + r * kLineLength;
       std::memcpy(to, line.data(), line.size());
       std::memcpy(to + line.size(), "\r\n", 2);
