@@ -1,0 +1,41 @@
+#!/bin/sh
+# The hardening of the built programs and of the benchmark floors, which are
+# built alike: relocations read-only and bound at start, the stack protector,
+# checked calls where the build optimises, and a marked branch target at
+# main where the build marks them (x86-64).
+#   check_hardening.sh fortified|unchecked marked|unmarked PROGRAM...
+set -eu
+calls=$1 marks=$2
+shift 2
+status=0
+fail() {
+  echo "$prog: $*"
+  status=1
+}
+for prog in "$@"; do
+  readelf -lW "$prog" | grep -q ' GNU_RELRO ' ||
+    fail "no read-only segment after relocation (-z relro)"
+  readelf -dW "$prog" | grep -Eq '\(FLAGS(_1)?\) .*\<(BIND_NOW|NOW)\>' ||
+    fail "symbols not bound at start (-z now)"
+  symbols=$(nm -D "$prog")
+  echo "$symbols" | grep -q ' U __stack_chk_fail' ||
+    fail "no stack protector: no __stack_chk_fail (-fstack-protector-strong)"
+  # Checked calls such as __memcpy_chk, the stack protector's own left out.
+  checked=$(echo "$symbols" | grep -Eo ' U __[a-z0-9_]+_chk\>' |
+    grep -v __stack_chk_fail || true)
+  if [ "$calls" = fortified ] && [ -z "$checked" ]; then
+    fail "no checked calls (-D_FORTIFY_SOURCE)"
+  fi
+  if [ "$calls" = unchecked ] && [ -n "$checked" ]; then
+    fail "checked calls in a build that does not optimise:" $checked
+  fi
+  if [ "$marks" = marked ]; then
+    first=$(objdump -d --no-show-raw-insn --disassemble=main "$prog" |
+      sed -n '/<main>:/{n;p;q}')
+    case $first in
+    *endbr64*) ;;
+    *) fail "main does not begin with endbr64 (-fcf-protection): $first" ;;
+    esac
+  fi
+done
+exit $status
