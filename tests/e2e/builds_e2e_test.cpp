@@ -383,6 +383,7 @@ TEST(Editors, EmacsJumpsToTheTokenWithoutScreenColumns) {
       {"41 42\n\t43  4Z 44\n", false, "4Z 44"},
       {"41 42\r\n\t43\t\t4Z 44\r\n", false, "4Z 44"},
       {"\xef\xbb\xbf\t41\t100\r\n", false, "100"},
+      // Emacs's default: a tab to the next tab stop, before the token.
       {"41 42\n\t43  4Z 44\n", true, "43  4Z 44"},
       {"/m\xc3\xa9tro 41 4Z\r\n", false, "Z"}, // é: two bytes, one character
   };
@@ -394,6 +395,8 @@ TEST(Editors, EmacsJumpsToTheTokenWithoutScreenColumns) {
     RunResult r = run_in(dir, packhex(), {"-q", "bad.hex", "out"});
     ASSERT_EQ(r.status, 1);
     write_file(dir / "errors", r.errors);
+    // Emacs reads the line as it reads a build's output, jumps, and writes
+    // down the file it opened and the line from where it landed.
     write_file(dir / "jump.el",
                std::string("(require 'compile)\n") +
                    (c.screen_columns
@@ -401,7 +404,6 @@ TEST(Editors, EmacsJumpsToTheTokenWithoutScreenColumns) {
                         : "(setq compilation-error-screen-columns nil)\n") +
                    "(with-current-buffer (find-file-noselect \"errors\")\n"
                    "  (compilation-mode)\n"
-                   "  (compilation--ensure-parse (point-max))\n"
                    "  (goto-char (point-min))\n"
                    "  (compile-goto-error)\n"
                    "  (let ((coding-system-for-write 'utf-8-unix))\n"
