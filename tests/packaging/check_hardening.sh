@@ -3,7 +3,10 @@
 # built alike: relocations read-only and bound at start, the stack protector,
 # checked calls where the build optimises, and a marked branch target at
 # main where the build marks them (x86-64).
-#   check_hardening.sh fortified|unchecked marked|unmarked PROGRAM...
+#   check_hardening.sh fortified|any marked|unmarked PROGRAM...
+# "fortified": the build sets _FORTIFY_SOURCE and optimises, so checked
+# calls must be there; "any": it does not set it (at -O0 glibc's headers
+# would ignore it), though the flags a user gives it may.
 set -eu
 calls=$1 marks=$2
 shift 2
@@ -25,9 +28,6 @@ for prog in "$@"; do
     grep -v __stack_chk_fail || true)
   if [ "$calls" = fortified ] && [ -z "$checked" ]; then
     fail "no checked calls (-D_FORTIFY_SOURCE)"
-  fi
-  if [ "$calls" = unchecked ] && [ -n "$checked" ]; then
-    fail "checked calls in a build that does not optimise:" $checked
   fi
   if [ "$marks" = marked ]; then
     first=$(objdump -d --no-show-raw-insn --disassemble=main "$prog" |
