@@ -1,16 +1,18 @@
 #!/bin/sh
-# The hardening of the built programs and of the benchmark floors, which are
-# built alike: relocations read-only and bound at start, the stack protector,
-# checked calls where the build optimises, and a marked branch target at
-# main where the build marks them (x86-64).
+# The hardening of built programs: relocations read-only and bound at
+# start, the stack protector, checked calls where the build optimises, and
+# a marked branch target at main where the build marks them (x86-64).
 #   check_hardening.sh fortified|any marked|unmarked PROGRAM...
 # "fortified": the build sets _FORTIFY_SOURCE and optimises, so checked
-# calls must be there; "any": it does not set it (at -O0 glibc's headers
-# would ignore it), though the flags a user gives it may.
+# calls must be there, in one of the programs at least (a compiler leaves
+# out the checks it proves needless, clang all of dumphex's); "any": it
+# does not set it (at -O0 glibc's headers would ignore it), though the
+# flags a user gives it may.
 set -eu
 calls=$1 marks=$2
 shift 2
 status=0
+checked_somewhere=
 fail() {
   echo "$prog: $*"
   status=1
@@ -26,9 +28,7 @@ for prog in "$@"; do
   # Checked calls such as __memcpy_chk, the stack protector's own left out.
   checked=$(echo "$symbols" | grep -Eo ' U __[a-z0-9_]+_chk\>' |
     grep -v __stack_chk_fail || true)
-  if [ "$calls" = fortified ] && [ -z "$checked" ]; then
-    fail "no checked calls (-D_FORTIFY_SOURCE)"
-  fi
+  [ -z "$checked" ] || checked_somewhere=1
   if [ "$marks" = marked ]; then
     first=$(objdump -d --no-show-raw-insn --disassemble=main "$prog" |
       sed -n '/<main>:/{n;p;q}')
@@ -38,4 +38,8 @@ for prog in "$@"; do
     esac
   fi
 done
+if [ "$calls" = fortified ] && [ -z "$checked_somewhere" ]; then
+  echo "no checked calls in any of $* (-D_FORTIFY_SOURCE)"
+  status=1
+fi
 exit $status
