@@ -367,4 +367,57 @@ TEST(Editors, VimJumpsToTheToken) {
   }
 }
 
+// Emacs's compilation mode jumps to the token itself once told that the
+// column is no screen column (a tab counts one); after text other than
+// ASCII it counts characters where packhex counts bytes, and lands one
+// further on for each byte over.
+TEST(Editors, EmacsJumpsToTheTokenWithoutScreenColumns) {
+  if (std::system("command -v emacs >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no emacs here to jump with (Debian: emacs-nox)";
+  struct Case {
+    std::string listing;
+    bool screen_columns; // Emacs's default
+    std::string at;      // the text from where Emacs lands
+  };
+  const std::vector<Case> cases = {
+      {"41 42\n\t43  4Z 44\n", false, "4Z 44"},
+      {"41 42\r\n\t43\t\t4Z 44\r\n", false, "4Z 44"},
+      {"\xef\xbb\xbf\t41\t100\r\n", false, "100"},
+      // Emacs's default: a tab to the next tab stop, before the token.
+      {"41 42\n\t43  4Z 44\n", true, "43  4Z 44"},
+      {"/m\xc3\xa9tro 41 4Z\r\n", false, "Z"}, // é: two bytes, one character
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.listing) +
+                 (c.screen_columns ? ", screen columns" : ""));
+    TempDir dir;
+    write_file(dir / "bad.hex", c.listing);
+    RunResult r = run_in(dir, packhex(), {"-q", "bad.hex", "out"});
+    ASSERT_EQ(r.status, 1);
+    write_file(dir / "errors", r.errors);
+    // Emacs reads the line as it reads a build's output, jumps, and writes
+    // down the file it opened and the line from where it landed.
+    write_file(dir / "jump.el",
+               std::string("(require 'compile)\n") +
+                   (c.screen_columns
+                        ? ""
+                        : "(setq compilation-error-screen-columns nil)\n") +
+                   "(with-current-buffer (find-file-noselect \"errors\")\n"
+                   "  (compilation-mode)\n"
+                   "  (goto-char (point-min))\n"
+                   "  (compile-goto-error)\n"
+                   "  (let ((coding-system-for-write 'utf-8-unix))\n"
+                   "    (write-region (concat (file-name-nondirectory\n"
+                   "                           buffer-file-name) \"\\n\"\n"
+                   "                          (buffer-substring\n"
+                   "                           (point) (line-end-position)))\n"
+                   "                  nil \"at\")))\n");
+    RunResult emacs =
+        run_executable("/bin/sh", {"-c", "emacs --batch -Q -l jump.el"},
+                       in_folder(dir.path()));
+    EXPECT_EQ(emacs.status, 0) << emacs.errors;
+    EXPECT_EQ(read_file(dir / "at"), "bad.hex\n" + c.at) << r.errors;
+  }
+}
+
 } // namespace

@@ -107,13 +107,13 @@ TEST(Dump, FileFailuresEndInTheirReport) {
       {"the output a symbolic link to the input",
        [](const TempDir &d) {
          write_file(d / "in", "keep");
-         symlink("in", (d / "out").c_str());
+         ASSERT_EQ(symlink("in", (d / "out").c_str()), 0);
        },
        "in", "out", 75, 140, false, "in"},
       {"the output a hard link to the input",
        [](const TempDir &d) {
          write_file(d / "in", "keep");
-         link((d / "in").c_str(), (d / "out").c_str());
+         ASSERT_EQ(link((d / "in").c_str(), (d / "out").c_str()), 0);
        },
        "in", "out", 75, 140, false, "in"},
       {"a full disk", [](const TempDir &d) { write_file(d / "in", "x"); }, "in",

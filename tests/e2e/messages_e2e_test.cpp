@@ -42,7 +42,9 @@ const std::vector<MessageCase> &message_cases() {
        76},
       {"a dangling input link into a missing folder",
        dumphex(),
-       [](const TempDir &d) { symlink("no/such/in", (d / "link").c_str()); },
+       [](const TempDir &d) {
+         ASSERT_EQ(symlink("no/such/in", (d / "link").c_str()), 0);
+       },
        {"link", "out"},
        "dumphex: link: No such file or directory\n",
        76},
@@ -50,7 +52,7 @@ const std::vector<MessageCase> &message_cases() {
        packhex(),
        [&](const TempDir &d) {
          some_input(d);
-         symlink("../gone/out", (d / "link").c_str());
+         ASSERT_EQ(symlink("../gone/out", (d / "link").c_str()), 0);
        },
        {"in", "link"},
        "packhex: link: No such file or directory\n",
@@ -62,9 +64,10 @@ const std::vector<MessageCase> &message_cases() {
        [&](const TempDir &d) {
          some_input(d);
          for (int i = 1; i < 40; ++i)
-           symlink(("l" + std::to_string(i + 1)).c_str(),
-                   (d / ("l" + std::to_string(i))).c_str());
-         symlink("gone/out", (d / "l40").c_str());
+           ASSERT_EQ(symlink(("l" + std::to_string(i + 1)).c_str(),
+                             (d / ("l" + std::to_string(i))).c_str()),
+                     0);
+         ASSERT_EQ(symlink("gone/out", (d / "l40").c_str()), 0);
        },
        {"in", "l1"},
        "packhex: l1: No such file or directory\n",
@@ -88,7 +91,7 @@ const std::vector<MessageCase> &message_cases() {
        packhex(),
        [&](const TempDir &d) {
          some_input(d);
-         symlink("in", (d / "link").c_str());
+         ASSERT_EQ(symlink("in", (d / "link").c_str()), 0);
        },
        {"in", "link"},
        "packhex: link: the output names the input file\n",

@@ -148,7 +148,7 @@ TEST(Pack, FileFailuresEndInTheirReport) {
     SCOPED_TRACE(out);
     TempDir dir;
     write_file(dir / "in", "41\r\n");
-    symlink("in", (dir / "link").c_str());
+    ASSERT_EQ(symlink("in", (dir / "link").c_str()), 0);
     RunResult r = pack(dir, "in", out);
     EXPECT_EQ(r.screen,
               announced(packhex(), "in", out) + error_report_text(75, 220));

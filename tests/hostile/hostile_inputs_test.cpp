@@ -214,13 +214,13 @@ const std::vector<HostileCase> kCases = {
     {"dumphex onto its input through a symbolic link", D,
      [](const TempDir &d) {
        Expected e = dump_refused(d, "link", 75, 140);
-       symlink("in", (d / "link").c_str());
+       EXPECT_EQ(symlink("in", (d / "link").c_str()), 0);
        return e;
      }},
     {"packhex onto its input through a symbolic link", P,
      [](const TempDir &d) {
        Expected e = refused_output(d, "link", 75, 220);
-       symlink("in", (d / "link").c_str());
+       EXPECT_EQ(symlink("in", (d / "link").c_str()), 0);
        return e;
      }},
 };

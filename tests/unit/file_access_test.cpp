@@ -54,13 +54,13 @@ TEST(OpenFile, RefusalsAndTheirCodes) {
   mkfifo((dir / "fifo").c_str(), 0644);
   // Links that dangle: to a missing file in a folder that is there, to one
   // in a missing folder, relative to the link's own folder, and in a chain.
-  symlink("none", (dir / "to-missing-file").c_str());
-  symlink("no/x", (dir / "to-missing-folder").c_str());
+  ASSERT_EQ(symlink("none", (dir / "to-missing-file").c_str()), 0);
+  ASSERT_EQ(symlink("no/x", (dir / "to-missing-folder").c_str()), 0);
   mkdir((dir / "sub").c_str(), 0755);
-  symlink("../no/x", (dir / "sub/up-to-missing-folder").c_str());
-  symlink("to-missing-folder", (dir / "chain").c_str());
-  symlink("folder/none", (dir / "into-folder").c_str());
-  symlink("/hexpair-no-folder/x", (dir / "absolute").c_str());
+  ASSERT_EQ(symlink("../no/x", (dir / "sub/up-to-missing-folder").c_str()), 0);
+  ASSERT_EQ(symlink("to-missing-folder", (dir / "chain").c_str()), 0);
+  ASSERT_EQ(symlink("folder/none", (dir / "into-folder").c_str()), 0);
+  ASSERT_EQ(symlink("/hexpair-no-folder/x", (dir / "absolute").c_str()), 0);
   const std::vector<OpenCase> cases = {
       {"empty name, record reading", "", OpenCase::record, 64},
       {"empty name, line reading", "", OpenCase::line, 64},

@@ -197,9 +197,12 @@ std::vector<LineCase> line_cases() {
 }
 
 // Pending bytes that hold the given ones, with no room to spare, so that
-// every line has to make room for its bytes.
+// every line has to make room for its bytes. None are held as at the start,
+// with no buffer yet (a buffer of no bytes would be the same, but g++ 12
+// then warns of a copy into it that cannot happen).
 PendingBytes pending_holding(std::string_view bytes) {
   PendingBytes p;
+  if (bytes.empty()) return p;
   grow_pending(p, bytes.size());
   bytes.copy(room_for(p, bytes.size()), bytes.size());
   p.size = bytes.size();

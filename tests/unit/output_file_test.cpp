@@ -16,8 +16,8 @@ TEST(OpenForWriting, RefusesTheOpenInputByAnyName) {
   TempDir dir;
   const std::string in = dir / "in";
   write_file(in, "keep");
-  link(in.c_str(), (dir / "hard").c_str());
-  symlink(in.c_str(), (dir / "soft").c_str());
+  ASSERT_EQ(link(in.c_str(), (dir / "hard").c_str()), 0);
+  ASSERT_EQ(symlink(in.c_str(), (dir / "soft").c_str()), 0);
   LineInput input;
   open_for_line_reading(input, in, kHere);
   for (std::string name : {"in", "hard", "soft", "./in"}) {
