@@ -39,8 +39,11 @@ int dump_records(Run &run, const FileNames &names) {
   RecordInput input;
   OutputFile output;
   open_for_record_reading(input, names.input, at::open_input);
-  open_for_writing(output, names.output, input.file, settings.quiet,
-                   at::open_output);
+  refuse_input_of_streams(input.file, settings.quiet, at::input_streams);
+  open_for_writing(output, names.output, input.file,
+                   {.screen_is_free = settings.quiet,
+                    .open = at::open_output,
+                    .terminal = at::output_terminal});
   run.line.resize(kLongestDumpLine);
   std::uint64_t address = settings.origin.value_or(0);
   while (std::size_t got = read_record(input, at::read_record)) {

@@ -32,9 +32,15 @@ struct Files {
 bool open_files(Run &run, const FileNames &names, Files &files) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input);
+  refuse_input_of_streams(files.input.file, run.settings.quiet,
+                          at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
+  // Its bytes would drive a terminal: none of the caller's takes them.
   open_for_writing(files.output, names.output, files.input.file,
-                   run.settings.quiet, at::open_output);
+                   {.screen_is_free = run.settings.quiet,
+                    .no_terminal = true,
+                    .open = at::open_output,
+                    .terminal = at::output_terminal});
   return end_of_input(files.input, at::end_test);
 }
 
@@ -79,10 +85,9 @@ void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
   print_item(c, "Неверный ввод в строке -");
   print_number(c, static_cast<long long>(line_number));
   end_line(c);
-  NameRoom name;
   NumberRoom line_digits, column_digits;
   TokenRoom token;
-  std::string_view file_name = diagnostic_name(c, file, name);
+  std::string_view file_name = diagnostic_name(c, file, run.name_room);
   std::string_view line_text = decimal_digits(line_number, line_digits);
   std::string_view column = decimal_digits(fault.column, column_digits);
   std::string_view shown = shown_token(fault_token(fault, line), token);

@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "shown_text.h"
 
 #include <cstddef>
 #include <span>
@@ -16,7 +17,8 @@ struct Run {
   std::string_view program; // its name, for lines on standard error
   Console console;
   Settings settings;
-  std::string line; // a dump line, or a listing line gathered from chunks
+  std::string line;   // a dump line, or a listing line gathered from chunks
+  NameRoom name_room; // for every name shown (shown_text.h)
 };
 
 // A conversion returns the exit status of a run that ends without a stop.

@@ -292,7 +292,8 @@ TEST(StartUp, MemoryThatRunsOutOnTheWay) {
     RunOptions options = in_folder(dir.path());
     options.in_child = [] {
       setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
-      setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN", "1", 1); // the line's reserve
+      // The spare, the line's reserve and the room for names.
+      setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN", "3", 1);
     };
     RunResult r = run_executable(p->exe, {in, out}, options);
     EXPECT_EQ(r.screen, error_report_text(14, 10));

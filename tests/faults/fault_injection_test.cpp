@@ -152,10 +152,11 @@ TEST(FaultInjection, EveryCallOfDumphex) {
                    false,
                    {{"open", 1, 110},
                     {"fstat", 1, 110}, // a folder?
+                    {"fstat", 2, 120}, // a file that a standard stream writes?
                     {"open", 2, 140},
                     {"fcntl", 2, 140}, // O_NONBLOCK off again
-                    {"fstat", 2, 140}, // the output, against
-                    {"fstat", 3, 140}, // the input
+                    {"fstat", 3, 140}, // the output, against
+                    {"fstat", 4, 140}, // the input
                     {"ftruncate", 1, 140},
                     {"read", 6, 150},
                     {"read", 7, 150},   // the end
@@ -182,11 +183,12 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                    listing,
                    true,
                    {{"open", 1, 210},
-                    {"read", 1, 210}, // the first chunk, at the open
+                    {"read", 1, 210},  // the first chunk, at the open
+                    {"fstat", 1, 215}, // a file that a standard stream writes?
                     {"open", 2, 220},
                     {"fcntl", 2, 220},
-                    {"fstat", 1, 220},
                     {"fstat", 2, 220},
+                    {"fstat", 3, 220},
                     {"ftruncate", 1, 220},
                     {"read", 2, 230}, // the end-of-input test after line 1
                     {"read", 3, 240},
