@@ -16,17 +16,21 @@ constexpr std::size_t kSpareBytes = 4096;
 // arguments, so the spare it gives back is where it can find it.
 void *spare = nullptr;
 
-void give_back_spare() {
-  std::free(spare);
-  spare = nullptr;
+void give_back_and_throw() {
+  give_back_spare_memory();
   throw std::bad_alloc();
 }
 
 } // namespace
 
+void give_back_spare_memory() {
+  std::free(spare);
+  spare = nullptr;
+}
+
 bool hold_spare_memory() {
   spare = std::malloc(kSpareBytes);
   if (!spare) return false;
-  std::set_new_handler(give_back_spare);
+  std::set_new_handler(give_back_and_throw);
   return true;
 }

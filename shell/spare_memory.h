@@ -9,3 +9,7 @@
 // follows it, find memory; false, and nothing changed, when the spare
 // cannot be had.
 bool hold_spare_memory();
+// Gives the spare back, if it is still held, for a stop about to be thrown:
+// every stop ends the run, and memory may have run out without an
+// allocation of the program's own failing first.
+void give_back_spare_memory();

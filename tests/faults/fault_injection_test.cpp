@@ -248,3 +248,44 @@ TEST(OutputCut, OnlyAFileWithContentsIsCut) {
 }
 
 } // namespace
+
+namespace {
+
+// Standard streams closed where /dev/null cannot be opened (a container or
+// a chroot without it): the run cannot begin, and says why on standard
+// error where that is open; 51 either way, and no file is made.
+TEST(FaultInjection, ClosedStreamsWithoutDevNull) {
+  const std::vector<std::vector<int>> closed = {{0},    {1},    {0, 1},   {2},
+                                                {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const auto &[exe, name] : {std::pair{HEXPAIR_DUMPHEX, "dumphex"},
+                                  std::pair{HEXPAIR_PACKHEX, "packhex"}}) {
+    for (int err : {ENOENT, EACCES}) {
+      for (const std::vector<int> &fds : closed) {
+        SCOPED_TRACE(std::string(name) + " " + std::strerror(err) + " " +
+                     testing::PrintToString(fds));
+        TempDir dir;
+        write_file(dir / "in", "41 42\r\n");
+        RunOptions options = in_folder(dir.path());
+        options.in_child = [fds, err] {
+          setenv("LD_PRELOAD", HEXPAIR_FAULT_PRELOAD, 1);
+          setenv("HEXPAIR_FAULT_KIND", "open", 1); // the first: /dev/null
+          setenv("HEXPAIR_FAULT_NTH", "1", 1);
+          setenv("HEXPAIR_FAULT_ERRNO", std::to_string(err).c_str(), 1);
+          for (int fd : fds)
+            close(fd);
+        };
+        RunResult r = run_executable(exe, {"in", "out"}, options);
+        EXPECT_EQ(r.status, 51);
+        EXPECT_EQ(r.screen, "");
+        bool errors_open = fds.back() != 2;
+        EXPECT_EQ(r.errors, errors_open ? std::string(name) +
+                                              ": cannot open /dev/null: " +
+                                              std::strerror(err) + "\n"
+                                        : "");
+        EXPECT_FALSE(file_exists(dir / "out"));
+      }
+    }
+  }
+}
+
+} // namespace
