@@ -47,6 +47,6 @@ void write_line_end(OutputFile &f, FailurePosition where);
 
 // Which standard streams the output's name denotes: the file that standard
 // output or standard error has open, or standard output itself ("-", or a
-// name that is written through it). Whatever goes to such a stream would
-// land in the output.
+// name that is written through it), as main was given it. Whatever goes to
+// such a stream would land in the output.
 NamedStreams streams_named_by(const char *name);

@@ -5,8 +5,6 @@
 
 #include "file_access.h"
 
-#include <string>
-
 // What the shell opens for > and >>: a file that screen text could spoil. A
 // terminal or another device keeps nothing that is written to it.
 bool holds_data(const struct stat &st);
@@ -20,7 +18,7 @@ bool stream_holds(int stream, const struct stat &file);
 struct NamedStreams {
   bool screen = false, errors = false;
 };
-// The input by name, or "-" for standard input.
+// The input's name (or "-", standard input), as main was given it.
 NamedStreams streams_named_by_input(const char *name);
 
 // Refuses the opened input with 75 when standard output (unless the screen
