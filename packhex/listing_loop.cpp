@@ -29,7 +29,11 @@ struct Files {
 
 // Opens both files; true when the listing has no line at all. The listing
 // may keep the program waiting: a FIFO for its writer, a terminal for a line.
-bool open_files(Run &run, const FileNames &names, Files &files) {
+// Not inlined: the checks of the opening, taken into the loop's function,
+// change how its code is laid out, and a listing of one token a line took
+// 6% longer.
+[[gnu::noinline]] bool open_files(Run &run, const FileNames &names,
+                                  Files &files) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input);
   refuse_input_of_streams(files.input.file, run.settings.quiet,
