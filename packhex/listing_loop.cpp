@@ -81,10 +81,12 @@ void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
 
 // The message on the screen, and on standard error the form that editors
 // and build tools jump to: "FILE:LINE:COLUMN: error: ...". `address` is
-// where the line starts, for a label that names another address.
-void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
-                  std::string_view line, const LineFault &fault,
-                  std::uint64_t address) {
+// where the line starts, for a label that names another address. At most
+// once a run: kept out of the loop's hot code.
+[[gnu::cold]] void report_fault(Run &run, std::string_view file,
+                                std::uint64_t line_number,
+                                std::string_view line, const LineFault &fault,
+                                std::uint64_t address) {
   Console &c = run.console;
   print_item(c, "Неверный ввод в строке -");
   print_number(c, static_cast<long long>(line_number));
