@@ -18,6 +18,7 @@ int main(int argc, char **argv) {
   floor_open_input(&r);
   struct stat st;
   if (fstat(r.in, &st) != 0) floor_fail(r.input); // dumphex refuses a folder
+  floor_check_input(&r);
   floor_open_output(&r);
   static const char digits[] = "0123456789ABCDEF";
   unsigned char record[kRecord];

@@ -103,10 +103,15 @@ static inline void floor_announce(const struct floor_run *r,
                                   const char *description1,
                                   const char *description2) {
   (void)isatty(STDOUT_FILENO); // the programs clear a terminal's screen
-  // Whether the output is the screen's or the errors' file, as the programs
-  // ask before the first screen write; the floor is run with neither.
+  // Whether the output, then the input, is the screen's or the errors'
+  // file, as the programs ask before the first screen write; the floor is
+  // run with neither.
   struct stat named;
   if (stat(r->output, &named) == 0 && floor_holds_data(&named)) {
+    (void)floor_is_stream_file(STDOUT_FILENO, &named);
+    (void)floor_is_stream_file(STDERR_FILENO, &named);
+  }
+  if (stat(r->input, &named) == 0 && floor_holds_data(&named)) {
     (void)floor_is_stream_file(STDOUT_FILENO, &named);
     (void)floor_is_stream_file(STDERR_FILENO, &named);
   }
@@ -135,6 +140,17 @@ static inline void floor_announce(const struct floor_run *r,
 static inline void floor_open_input(struct floor_run *r) {
   r->in = open(r->input, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (r->in < 0) floor_fail(r->input);
+}
+
+// The programs' refusal of an input that standard output (unless -q) or
+// standard error writes into, made on the input as opened.
+static inline void floor_check_input(const struct floor_run *r) {
+  struct stat in;
+  if (fstat(r->in, &in) != 0) floor_fail(r->input);
+  if (!r->quiet && floor_is_stream_file(STDOUT_FILENO, &in))
+    floor_refuse("standard output is the input file");
+  if (floor_is_stream_file(STDERR_FILENO, &in))
+    floor_refuse("standard error is the input file");
 }
 
 // The programs' open of the output: non-blocking (a FIFO with no reader is

@@ -197,6 +197,7 @@ int main(int argc, char **argv) {
   ssize_t first = read(r.in, chunk, kChunk);
   if (first < 0) floor_fail(r.input);
   const unsigned char *at = chunk, *end = chunk + first;
+  floor_check_input(&r);
   floor_open_output(&r);
   unsigned c, k;            // the byte taken last and its kind
   unsigned v = 0, over = 0; // the token's value, and all it was, OR-ed

@@ -6,11 +6,15 @@
 
 namespace dump_position {
 constexpr FailurePosition open_input{110};
+// Standard output or standard error writes into the input.
+constexpr FailurePosition input_streams{115};
 constexpr FailurePosition find_input_place{120}; // --skip: lseek
 constexpr FailurePosition seek_input{122};       // --skip: lseek
 constexpr FailurePosition seek_input_end{124};   // --skip: lseek
 constexpr FailurePosition skip_stream{130};      // --skip: read
 constexpr FailurePosition open_output{140};
+// The output is the terminal of standard output, under another name.
+constexpr FailurePosition output_terminal{145};
 constexpr FailurePosition read_record{150};
 constexpr FailurePosition write_line{160};
 constexpr FailurePosition write_line_end{170};

@@ -73,12 +73,15 @@ int dump_records(Run &run, const DumpSettings &settings,
   RecordInput input;
   OutputFile output;
   open_for_record_reading(input, names.input, at::open_input);
+  refuse_input_of_streams(input.file, run.quiet, at::input_streams);
   skip_input(input, settings.skip,
              {at::find_input_place, at::seek_input, at::seek_input_end,
               at::skip_stream});
   input.left = settings.length.value_or(input.left);
-  open_for_writing(output, names.output, input.file, run.quiet,
-                   at::open_output);
+  open_for_writing(output, names.output, input.file,
+                   {.screen_is_free = run.quiet,
+                    .open = at::open_output,
+                    .terminal = at::output_terminal});
   run.line.resize(kLongestDumpLine);
   const std::string_view line_end = settings.lf ? "\n" : "\r\n";
   // The offset in the input of the first byte dumped, unless an origin

@@ -29,12 +29,22 @@ struct Files {
 
 // Opens both files; true when the listing has no line at all. The listing
 // may keep the program waiting: a FIFO for its writer, a terminal for a line.
-bool open_files(Run &run, const FileNames &names, Files &files) {
+// Not inlined: the checks of the opening, taken into the loop's function,
+// change how its code is laid out, and a listing of one token a line took
+// 6% longer.
+[[gnu::noinline]] bool open_files(Run &run, const FileNames &names,
+                                  Files &files) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input);
+  refuse_input_of_streams(files.input.file, run.quiet,
+                          at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
-  open_for_writing(files.output, names.output, files.input.file, run.quiet,
-                   at::open_output);
+  // Its bytes would drive a terminal: none of the caller's takes them.
+  open_for_writing(files.output, names.output, files.input.file,
+                   {.screen_is_free = run.quiet,
+                    .no_terminal = true,
+                    .open = at::open_output,
+                    .terminal = at::output_terminal});
   return end_of_input(files.input, at::end_test);
 }
 
@@ -71,18 +81,19 @@ void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
 
 // The message on the screen, and on standard error the form that editors
 // and build tools jump to: "FILE:LINE:COLUMN: error: ...". `address` is
-// where the line starts, for a label that names another address.
-void report_fault(Run &run, std::string_view file, std::uint64_t line_number,
-                  std::string_view line, const LineFault &fault,
-                  std::uint64_t address) {
+// where the line starts, for a label that names another address. At most
+// once a run: kept out of the loop's hot code.
+[[gnu::cold]] void report_fault(Run &run, std::string_view file,
+                                std::uint64_t line_number,
+                                std::string_view line, const LineFault &fault,
+                                std::uint64_t address) {
   Console &c = run.console;
   print_item(c, "Неверный ввод в строке -");
   print_number(c, static_cast<long long>(line_number));
   end_line(c);
-  NameRoom name;
   NumberRoom line_digits, column_digits;
   TokenRoom token;
-  std::string_view file_name = diagnostic_name(c, file, name);
+  std::string_view file_name = diagnostic_name(c, file, run.name_room);
   std::string_view line_text = decimal_digits(line_number, line_digits);
   std::string_view column = decimal_digits(fault.column, column_digits);
   std::string_view shown = shown_token(fault_token(fault, line), token);

@@ -6,7 +6,11 @@
 
 namespace pack_position {
 constexpr FailurePosition open_input{210};
+// Standard output or standard error writes into the input.
+constexpr FailurePosition input_streams{215};
 constexpr FailurePosition open_output{220};
+// The output is standard output's terminal or the controlling terminal.
+constexpr FailurePosition output_terminal{225};
 constexpr FailurePosition end_test{230};
 constexpr FailurePosition read_line{240};
 constexpr FailurePosition convert_line{245}; // a line's token and its bytes

@@ -2,6 +2,7 @@
 // block write, and the ends of a run by a signal.
 #include "break_key.h"
 
+#include "spare_memory.h"
 #include "stop.h"
 
 #include <csignal>
@@ -145,6 +146,7 @@ bool break_pending() {
 
 void raise_break() {
   pending = 0;
+  give_back_spare_memory(); // for the throw
   throw Stop{StopKind::break_key, ErrorCode{}, FailurePosition{}, std::nullopt,
              nullptr};
 }

@@ -60,9 +60,7 @@ void open_named(OpenFile &f, const std::string &name, int flags,
     raise_error(ErrorCode::empty_file_name, where, f.name,
                 std::strerror(ENOENT));
   if (names_standard_stream(name)) {
-    // A copy, so that closing the file leaves the stream to the screen.
-    f.fd = fcntl(standard_fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    if (f.fd < 0) fail(errno, f, where);
+    take_standard_stream(f, name, standard_fd, where);
     return;
   }
   int fd = retry_interrupted(
@@ -78,6 +76,13 @@ void open_named(OpenFile &f, const std::string &name, int flags,
   int fl = fcntl(fd, F_GETFL);
   // The file closes as the error leaves its owner.
   if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) fail(errno, f, where);
+}
+
+void take_standard_stream(OpenFile &f, const std::string &name, int standard_fd,
+                          FailurePosition where) {
+  f.name = name;
+  f.fd = fcntl(standard_fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (f.fd < 0) fail(errno, f, where);
 }
 
 struct stat stat_of(const OpenFile &f, FailurePosition where) {

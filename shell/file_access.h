@@ -35,6 +35,10 @@ inline bool names_standard_stream(std::string_view name) {
 // link target's folder) is missing is "path not found".
 void open_named(OpenFile &f, const std::string &name, int flags,
                 int standard_fd, FailurePosition where);
+// Takes a copy of standard_fd under the name, so that closing the file
+// leaves the stream to the screen.
+void take_standard_stream(OpenFile &f, const std::string &name, int standard_fd,
+                          FailurePosition where);
 [[noreturn]] void fail(int err, const OpenFile &f, FailurePosition where);
 struct stat stat_of(const OpenFile &f, FailurePosition where);
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -14,25 +16,64 @@ namespace {
 constexpr const char *kSameFile = "the output names the input file";
 constexpr const char *kScreenFile = "standard output is the output file";
 constexpr const char *kErrorsFile = "standard error is the output file";
+constexpr const char *kTerminal = "the output is a terminal";
 
 bool same_file(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What the shell opens for > and >>: a file that screen text could spoil.
-bool holds_data(const struct stat &st) {
-  return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
+// The names by which a program opens its standard output again.
+bool names_standard_output(std::string_view name) {
+  return name == "/dev/stdout" || name == "/dev/fd/1" ||
+         name == "/proc/self/fd/1";
 }
 
-bool is_stream_file(int fd, const struct stat &out) {
+// "-", or such a name where opening it again would lose what the caller
+// keeps: >> appends to a file that the open would cut, and a socket cannot
+// be opened at all. A file opened with > or 1<> is opened and cut, so that
+// no stale bytes stay behind.
+bool written_through_standard_output(std::string_view name) {
+  if (names_standard_stream(name)) return true;
+  if (!names_standard_output(name)) return false;
+  int flags = fcntl(STDOUT_FILENO, F_GETFL);
   struct stat st {};
-  return holds_data(out) && fstat(fd, &st) == 0 && same_file(st, out);
+  return (flags >= 0 && (flags & O_APPEND)) ||
+         (fstat(STDOUT_FILENO, &st) == 0 && !S_ISREG(st.st_mode));
+}
+
+// The device a terminal is, whatever name it was opened by (/dev/tty
+// stands for the controlling terminal); none for a file that is no
+// terminal.
+std::optional<unsigned> terminal_device(int fd) {
+  unsigned device = 0;
+  if (ioctl(fd, TIOCGDEV, &device) != 0) return std::nullopt;
+  return device;
+}
+
+std::optional<unsigned> controlling_terminal() {
+  int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<unsigned> device = terminal_device(fd);
+  close(fd);
+  return device;
 }
 
 // The file closes as the error leaves its owner.
 [[noreturn]] void refuse(OutputFile &f, const char *reason,
                          FailurePosition where) {
   raise_error(ErrorCode::access_refused, where, f.file.name, reason);
+}
+
+// A terminal opened by name: the screen's own, under another name, takes
+// no output while the screen is written; with no_terminal, neither it nor
+// the controlling terminal takes any.
+void refuse_terminal(OutputFile &f, const OutputRule &rule) {
+  std::optional<unsigned> device = terminal_device(f.file.fd);
+  if (!device) return;
+  bool screen = device == terminal_device(STDOUT_FILENO);
+  if (rule.no_terminal && (screen || device == controlling_terminal()))
+    refuse(f, kTerminal, rule.terminal);
+  if (screen && !rule.screen_is_free) refuse(f, kScreenFile, rule.terminal);
 }
 
 void write_pieces(OutputFile &f, iovec *pieces, int count,
@@ -46,33 +87,38 @@ void write_pieces(OutputFile &f, iovec *pieces, int count,
 } // namespace
 
 void open_for_writing(OutputFile &f, const std::string &name,
-                      const OpenFile &input, bool screen_is_free,
-                      FailurePosition where) {
-  if (names_standard_stream(name) && !screen_is_free) {
+                      const OpenFile &input, const OutputRule &rule) {
+  bool through_screen = written_through_standard_output(name);
+  if (through_screen) {
     f.file.name = name;
-    raise_error(ErrorCode::access_refused, where, f.file.name, kScreenFile);
+    if (rule.no_terminal && terminal_device(STDOUT_FILENO))
+      refuse(f, kTerminal, rule.terminal);
+    if (!rule.screen_is_free) refuse(f, kScreenFile, rule.open);
+    take_standard_stream(f.file, name, STDOUT_FILENO, rule.open);
+  } else {
+    // A FIFO with no reader is refused (ENXIO) rather than waited on.
+    open_named(f.file, name, O_WRONLY | O_CREAT | O_NONBLOCK, STDOUT_FILENO,
+               rule.open);
   }
-  // A FIFO with no reader is refused (ENXIO) rather than waited on. The file
-  // is cut only once it is known to be none of the files it must not be:
-  // the checks are made on what was opened, so no rename in between can
-  // make the program cut its own input.
-  open_named(f.file, name, O_WRONLY | O_CREAT | O_NONBLOCK, STDOUT_FILENO,
-             where);
-  struct stat out = stat_of(f.file, where);
+  // The file is cut only once it is known to be none of the files it must
+  // not be: the checks are made on what was opened, so no rename in between
+  // can make the program cut its own input.
+  struct stat out = stat_of(f.file, rule.open);
   if (input.fd >= 0 && !S_ISCHR(out.st_mode) &&
-      same_file(stat_of(input, where), out))
-    refuse(f, kSameFile, where);
-  if (!screen_is_free && is_stream_file(STDOUT_FILENO, out))
-    refuse(f, kScreenFile, where);
-  if (is_stream_file(STDERR_FILENO, out)) refuse(f, kErrorsFile, where);
+      same_file(stat_of(input, rule.open), out))
+    refuse(f, kSameFile, rule.open);
+  if (!through_screen && S_ISCHR(out.st_mode)) refuse_terminal(f, rule);
+  if (!rule.screen_is_free && stream_holds(STDOUT_FILENO, out))
+    refuse(f, kScreenFile, rule.open);
+  if (stream_holds(STDERR_FILENO, out)) refuse(f, kErrorsFile, rule.open);
   f.stream = !S_ISREG(out.st_mode);
   // Standard output is written where the caller left it, as >> asks. An
   // empty file is left as it is, as O_TRUNC leaves a file it has just
   // created: on ext4 a cut, even of nothing, makes the close flush the
   // whole output to disk.
-  if (!names_standard_stream(name) && S_ISREG(out.st_mode) && out.st_size > 0 &&
+  if (!through_screen && S_ISREG(out.st_mode) && out.st_size > 0 &&
       ftruncate(f.file.fd, 0) != 0)
-    fail(errno, f.file, where);
+    fail(errno, f.file, rule.open);
 }
 
 void write_text(OutputFile &f, std::string_view text, FailurePosition where) {
@@ -84,10 +130,10 @@ void write_line_end(OutputFile &f, FailurePosition where) {
   write_text(f, "\r\n", where);
 }
 
-NamedStreams streams_named_by(const std::string &name) {
-  if (names_standard_stream(name)) return {true, false};
+NamedStreams streams_named_by(const char *name) {
+  if (written_through_standard_output(name)) return {true, false};
   struct stat named {};
-  if (stat(name.c_str(), &named) != 0 || !holds_data(named)) return {};
-  return {is_stream_file(STDOUT_FILENO, named),
-          is_stream_file(STDERR_FILENO, named)};
+  if (stat(name, &named) != 0 || !holds_data(named)) return {};
+  return {stream_holds(STDOUT_FILENO, named),
+          stream_holds(STDERR_FILENO, named)};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "file_access.h"
+#include "stream_files.h"
 
 #include <string>
 #include <string_view>
@@ -15,25 +16,37 @@ struct OutputFile {
   bool stream = false;
 };
 
+// What the output may not be besides the input file and standard error,
+// and where a refusal is reported.
+struct OutputRule {
+  // Nothing goes to the screen (-q): standard output may be the output,
+  // also where it is a terminal.
+  bool screen_is_free = false;
+  // No terminal of the caller's takes the output, screen or not: the
+  // terminal of standard output and the controlling terminal (packhex,
+  // whose bytes would drive it).
+  bool no_terminal = false;
+  FailurePosition open{};     // the opening, and the refusals that come with it
+  FailurePosition terminal{}; // the output is such a terminal
+};
+
 // Creates or cuts the file, or takes standard output for "-". Refused with
 // 75 when it is the open input file (by any name; a character device may be
-// both), standard error, or standard output unless screen_is_free (nothing
-// goes to the screen, as with -q); these are found on the file as opened,
-// before anything is cut.
+// both), standard error, or standard output (also its terminal by another
+// name) unless the screen is free; with no_terminal, a terminal of the
+// caller's comes first. These are found on the file as opened, before
+// anything is cut. /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard
+// output itself where it appends (>>) or is no regular file; else (>, 1<>)
+// they are opened and cut as any name.
 void open_for_writing(OutputFile &f, const std::string &name,
-                      const OpenFile &input, bool screen_is_free,
-                      FailurePosition where);
+                      const OpenFile &input, const OutputRule &rule);
 
 // One write of the bytes, exactly as they are.
 void write_text(OutputFile &f, std::string_view text, FailurePosition where);
 void write_line_end(OutputFile &f, FailurePosition where);
 
-// Which standard streams the name denotes: the file that standard output
-// or standard error has open (a regular file or a FIFO, as the shell's >
-// or >> opens it), or "-" for standard output. Whatever goes to such a
-// stream would land in the output. A look by name before the start, so
-// that nothing goes there; the refusal itself comes from open_for_writing.
-struct NamedStreams {
-  bool screen = false, errors = false;
-};
-NamedStreams streams_named_by(const std::string &name);
+// Which standard streams the output's name denotes: the file that standard
+// output or standard error has open, or standard output itself ("-", or a
+// name that is written through it), as main was given it. Whatever goes to
+// such a stream would land in the output.
+NamedStreams streams_named_by(const char *name);

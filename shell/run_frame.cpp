@@ -7,13 +7,16 @@
 #include "error_report.h"
 #include "exit_status.h"
 #include "output_file.h"
+#include "spare_memory.h"
 #include "stop.h"
+#include "stream_files.h"
 #include "write_all.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <new>
@@ -71,8 +74,7 @@ void print_help(Console &c, const Program &program) {
   end_line(c);
 }
 
-void print_announcement(Console &c, const FileNames &names) {
-  NameRoom room;
+void print_announcement(Console &c, const FileNames &names, NameRoom &room) {
   end_line(c);
   print_item(c, "Файл ");
   print_item(c, shown_name(names.input, c.terminal, room));
@@ -103,7 +105,6 @@ std::optional<int> answer_request(Run &run, const Program &program,
     print_help(c, program);
     return kExitSuccess;
   case Request::usage: {
-    c.silent = command.quiet;
     clear_screen(c);
     print_start(c, program);
     print_usage(c, program);
@@ -115,8 +116,7 @@ std::optional<int> answer_request(Run &run, const Program &program,
         line{program.name, ": "};
     static_assert(line.size() <= kMostDiagnosticPieces);
     std::copy(p.begin(), p.end(), line.begin() + 2);
-    NameRoom room;
-    line[3] = shown_name(p[1], isatty(c.errors_fd) != 0, room);
+    line[3] = shown_name(p[1], isatty(c.errors_fd) != 0, run.name_room);
     print_diagnostic(c, line);
     return kExitUsage;
   }
@@ -124,14 +124,9 @@ std::optional<int> answer_request(Run &run, const Program &program,
     break;
   }
   names = {std::string(command.input), std::string(command.output)};
-  // Where the output file is a stream the program writes, nothing goes
-  // there: the data must not be mixed with the screen or a message.
-  NamedStreams named = streams_named_by(names.output);
-  c.silent = command.quiet || named.screen;
-  c.errors_silent = named.errors;
   clear_screen(c);
   print_start(c, program);
-  print_announcement(c, names);
+  print_announcement(c, names, run.name_room);
   return std::nullopt;
 }
 
@@ -144,10 +139,9 @@ int report_stop(Run &run, const Stop &stop) {
       Console &c = run.console;
       print_error_report(c, stop.code, stop.position);
       if (stop.subject) {
-        NameRoom room;
         print_diagnostic(c, {run.program, ": ",
-                             diagnostic_name(c, *stop.subject, room), ": ",
-                             stop.reason});
+                             diagnostic_name(c, *stop.subject, run.name_room),
+                             ": ", stop.reason});
       } else {
         print_diagnostic(c, {run.program, ": ", stop.reason});
       }
@@ -163,21 +157,69 @@ namespace {
 
 // Standard input, output or error closed by the caller would be taken by
 // the first file the program opens, and the screen would go into it: each
-// closed one is opened onto /dev/null first.
-bool open_closed_standard_descriptors() {
+// closed one is opened onto /dev/null first. Gives 0, or the errno of the
+// open that failed.
+int open_closed_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd)
-      return false;
+    // The lowest free descriptor, which is this one.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd) return opened < 0 ? errno : EBADF;
+  }
+  return 0;
+}
+
+// The run cannot begin; standard error, where it is open, says why.
+int standard_streams_failure(const Program &program, int err) {
+  if (fcntl(STDERR_FILENO, F_GETFD) != -1) {
+    Console screen;
+    try {
+      print_diagnostic(screen, {program.name, ": cannot open /dev/null: ",
+                                std::strerror(err)});
+    } catch (const Stop &) {
+    }
+  }
+  return static_cast<int>(ErrorCode::other_refusal);
+}
+
+// Where the output or the input is a file that a standard stream writes,
+// nothing goes to that stream: the data must not be mixed with the screen
+// or a message, and the input must stay as it is. A look by name, made
+// before anything is written; the names are those of main's arguments.
+void keep_streams_off_files(Console &c, const CommandLine &command) {
+  if (command.request == Request::usage) c.silent = command.quiet;
+  if (command.request != Request::convert) return;
+  NamedStreams output = streams_named_by(command.output.data());
+  NamedStreams input = streams_named_by_input(command.input.data());
+  c.silent = command.quiet || output.screen || input.screen;
+  c.errors_silent = output.errors || input.errors;
+}
+
+// Takes what a run needs before its first step: the spare for the way out,
+// the line's reserve, and room for the longest argument, which holds any
+// name shown. False when memory is short.
+bool take_start_up_memory(Run &run, const Program &program, int argc,
+                          char **argv) {
+  if (!hold_spare_memory()) return false;
+  std::size_t longest = 0;
+  for (int i = 1; i < argc; ++i)
+    longest = std::max(longest, std::strlen(argv[i]));
+  try {
+    run.line.reserve(program.line_reserve);
+    run.name_room = room_for_names(longest);
+  } catch (const std::bad_alloc &) {
+    return false;
   }
   return true;
 }
 
-int start_up_memory_failure(const Program &program, bool quiet) {
+int start_up_memory_failure(const Program &program, const Console &c,
+                            bool quiet) {
   static constexpr std::string_view kMessage =
       "Program too big to fit in memory";
   Console screen;
-  if (!quiet) {
+  screen.errors_silent = c.errors_silent;
+  if (!quiet && !c.silent) {
     write_all(STDOUT_FILENO, kMessage, OnSignal::stop);
     screen.column = 1 + static_cast<int>(kMessage.size()); // left unfinished
   }
@@ -192,8 +234,8 @@ int start_up_memory_failure(const Program &program, bool quiet) {
 
 std::optional<int> start_run(Run &run, const Program &program,
                              const CommandLine &command) {
-  if (!open_closed_standard_descriptors())
-    return static_cast<int>(ErrorCode::other_refusal);
+  if (int err = open_closed_standard_descriptors())
+    return standard_streams_failure(program, err);
   // A full disk or a file-size limit must give error 61, a closed pipe on
   // standard output must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
@@ -202,11 +244,9 @@ std::optional<int> start_run(Run &run, const Program &program,
   run.program = program.name;
   run.quiet = command.quiet;
   run.console.terminal = isatty(run.console.fd) != 0;
-  try {
-    run.line.reserve(program.line_reserve);
-  } catch (const std::bad_alloc &) {
-    return start_up_memory_failure(program, command.quiet);
-  }
+  keep_streams_off_files(run.console, command);
+  if (!take_start_up_memory(run, program, command.argc, command.argv))
+    return start_up_memory_failure(program, run.console, command.quiet);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "shown_text.h"
 #include "stop.h"
 
 #include <cstddef>
@@ -18,8 +19,9 @@
 struct Run {
   std::string_view program; // its name, for lines on standard error
   Console console;
-  bool quiet = false; // -q
-  std::string line;   // a dump line, or a listing line gathered from chunks
+  bool quiet = false;  // -q
+  std::string line;    // a dump line, or a listing line gathered from chunks
+  NameRoom name_room; // for every name shown (shown_text.h)
 };
 
 // A conversion, with the settings of its program's own options, returns the

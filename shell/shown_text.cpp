@@ -38,6 +38,10 @@ bool unsafe_on_terminal(std::string_view character) {
 
 } // namespace
 
+NameRoom room_for_names(std::size_t longest) {
+  return {std::make_unique_for_overwrite<char[]>(longest), longest};
+}
+
 std::string_view shown_name(std::string_view name, bool terminal,
                             NameRoom &room) {
   // Most names hold nothing to mask, and are shown as they are.
@@ -46,7 +50,7 @@ std::string_view shown_name(std::string_view name, bool terminal,
     return b >= 32 && (b < 0x7F || !terminal);
   };
   if (std::all_of(name.begin(), name.end(), plain)) return name;
-  name = name.substr(0, std::min(name.size(), sizeof room.bytes));
+  name = name.substr(0, std::min(name.size(), room.size));
   std::size_t shown = 0;
   for (std::size_t i = 0; i < name.size();) {
     std::size_t bytes = character_bytes(name, i);
@@ -56,11 +60,11 @@ std::string_view shown_name(std::string_view name, bool terminal,
     if (control || (terminal && unsafe_on_terminal(character))) {
       room.bytes[shown++] = '?';
     } else {
-      std::memcpy(room.bytes + shown, character.data(), bytes);
+      std::memcpy(room.bytes.get() + shown, character.data(), bytes);
       shown += bytes;
     }
   }
-  return {room.bytes, shown};
+  return {room.bytes.get(), shown};
 }
 
 std::size_t character_bytes(std::string_view text, std::size_t i) {

@@ -4,23 +4,25 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
-// The longest argument the kernel passes a program (MAX_ARG_STRLEN); a
-// name shown never grows, so this much room holds any name.
-constexpr std::size_t kLongestArgument = 32 * 4096;
-
-// Room to mask a name into, so that showing it takes no memory (the error
-// report also says that memory ran out).
+// Room to mask a name into, taken before the run, so that showing a name
+// takes no memory (the error report also says that memory ran out) and no
+// stack (which may be small). A name shown never grows, and each is an
+// argument or a part of one: room for the longest argument holds any.
 struct NameRoom {
-  char bytes[kLongestArgument];
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
 };
+// Room for names of up to `longest` bytes; throws std::bad_alloc.
+NameRoom room_for_names(std::size_t longest);
 
 // The name as it may be shown: itself when it holds nothing to mask, else
-// masked into room: control characters (codes 0 to 31) as "?", and on a
-// terminal also DEL, C1 controls and bytes outside UTF-8. Each "?" is one
-// character.
+// masked into room, cut to its size: control characters (codes 0 to 31) as
+// "?", and on a terminal also DEL, C1 controls and bytes outside UTF-8. Each
+// "?" is one character.
 std::string_view shown_name(std::string_view name, bool terminal,
                             NameRoom &room);
 

@@ -1,14 +1,17 @@
 // Where listings are built and kept: quiet runs for Makefiles, standard
 // input and output as the files, a screen or a message that would land in
-// the output refused, dumphex reading any input to its end, and invalid
-// tokens where editors jump.
+// the output or the input refused, a terminal as the output, dumphex
+// reading any input to its end, and invalid tokens where editors jump.
 #include "screen.h"
 #include "test_support.h"
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -240,6 +243,273 @@ TEST(StandardStreams, WithQuietStandardOutputMayBeTheOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(read_file(out), "AB");
+}
+
+// Standard output (unless -q) or standard error opened onto the input:
+// the screen or a message would land in it before it is read. Refused with
+// 75, nothing written to the stream that is the input, the input left as
+// it was and no output made; by its name or as standard input.
+TEST(StandardStreams, AsTheInputFileAreRefused) {
+  struct Case {
+    const char *name;
+    int stream; // opened onto the input
+    int flags;  // as the shell's >> or 1<> opens it
+    bool quiet;
+    std::string input; // the name given
+  };
+  const std::vector<Case> cases = {
+      {">> in", STDOUT_FILENO, O_WRONLY | O_APPEND, false, "in"},
+      {"1<> in", STDOUT_FILENO, O_RDWR, false, "in"},
+      {"2>> in", STDERR_FILENO, O_WRONLY | O_APPEND, false, "in"},
+      {"2>> in, -q", STDERR_FILENO, O_WRONLY | O_APPEND, true, "in"},
+      {"< in >> in", STDOUT_FILENO, O_WRONLY | O_APPEND, false, "-"},
+      {"< in 2>> in", STDERR_FILENO, O_WRONLY | O_APPEND, false, "-"},
+      {">> in, -q: nothing goes there", STDOUT_FILENO, O_WRONLY | O_APPEND,
+       true, "in"},
+  };
+  const std::string listing = "41 42\r\n"; // bytes to dump, a listing to pack
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(p->name + " " + c.name);
+      TempDir dir;
+      const std::string in = dir / "in";
+      write_file(in, listing);
+      RunOptions options;
+      options.in_child = [in, c] {
+        int fd = open(in.c_str(), c.flags | O_CLOEXEC);
+        dup2(fd, c.stream);
+        if (c.input == "-") dup2(open(in.c_str(), O_RDONLY), STDIN_FILENO);
+      };
+      std::vector<std::string> args = {c.input, "out"};
+      if (c.quiet) args.insert(args.begin(), "-q");
+      RunResult r = run_in(dir, *p, args, options);
+      EXPECT_EQ(read_file(in), listing);
+      if (c.quiet && c.stream == STDOUT_FILENO) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(dir / "out"),
+                  p == &dumphex() ? reference_dump(listing) : "AB");
+        continue;
+      }
+      EXPECT_EQ(r.status, 75);
+      EXPECT_FALSE(file_exists(dir / "out"));
+      int position = p == &dumphex() ? 115 : 215;
+      if (c.stream == STDOUT_FILENO) {
+        EXPECT_EQ(r.errors, p->name + ": " + c.input +
+                                ": standard output is the input file\n");
+      } else {
+        EXPECT_EQ(r.screen, c.quiet ? ""
+                                    : announced(*p, c.input, "out") +
+                                          error_report_text(75, position));
+      }
+    }
+  }
+}
+
+// A terminal as the output, told by the device it is whatever its name.
+// dumphex refuses the terminal of standard output while the screen is
+// written there, as it refuses standard output; with -q, or with the
+// screen elsewhere, the listing may go to a terminal. packhex refuses
+// standard output's terminal and the controlling terminal, screen or not:
+// its bytes would drive them. Another terminal, as a serial line to a
+// programmer is, takes its bytes.
+TEST(StandardStreams, ATerminalAsTheOutput) {
+  if (programs_emulated())
+    GTEST_SKIP() << "qemu-user does not pass TIOCGDEV on: an emulated "
+                    "program cannot tell which terminal a file is";
+  int other = -1, other_side = -1;
+  ASSERT_EQ(openpty(&other, &other_side, nullptr, nullptr, nullptr), 0);
+  fcntl(other, F_SETFD, FD_CLOEXEC);
+  fcntl(other_side, F_SETFD, FD_CLOEXEC);
+  fcntl(other, F_SETFL, O_NONBLOCK);
+  termios mode{};
+  tcgetattr(other_side, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(other_side, TCSANOW, &mode);
+  const std::string another = ttyname(other_side);
+  struct Case {
+    const char *name;
+    const ProgramUnderTest &program;
+    std::vector<std::string> args;
+    bool screen_elsewhere; // standard output onto /dev/null
+    std::string refusal;   // on standard error; none: the run goes on
+    int position;          // of the report, where the screen shows it
+  };
+  const std::string stdout_file = "standard output is the output file";
+  const std::string terminal = "the output is a terminal";
+  const std::vector<Case> cases = {
+      {"dumphex, /dev/tty",
+       dumphex(),
+       {"in", "/dev/tty"},
+       false,
+       stdout_file,
+       145},
+      {"dumphex, the terminal by its own name",
+       dumphex(),
+       {"in", another},
+       false,
+       "",
+       0},
+      {"dumphex, standard input's name",
+       dumphex(),
+       {"in", "/dev/fd/0"},
+       false,
+       stdout_file,
+       145},
+      {"dumphex -q, /dev/tty",
+       dumphex(),
+       {"-q", "in", "/dev/tty"},
+       false,
+       "",
+       0},
+      {"dumphex, /dev/tty, the screen elsewhere",
+       dumphex(),
+       {"in", "/dev/tty"},
+       true,
+       "",
+       0},
+      {"packhex, /dev/tty",
+       packhex(),
+       {"in", "/dev/tty"},
+       false,
+       terminal,
+       225},
+      {"packhex -q, /dev/tty",
+       packhex(),
+       {"-q", "in", "/dev/tty"},
+       false,
+       terminal,
+       0},
+      {"packhex -q, /dev/tty, the screen elsewhere",
+       packhex(),
+       {"-q", "in", "/dev/tty"},
+       true,
+       terminal,
+       0},
+      {"packhex -q, standard input's name",
+       packhex(),
+       {"-q", "in", "/dev/fd/0"},
+       false,
+       terminal,
+       0},
+      {"packhex -q, -", packhex(), {"-q", "in", "-"}, false, terminal, 0},
+      {"packhex, /dev/stdout",
+       packhex(),
+       {"in", "/dev/stdout"},
+       false,
+       terminal,
+       0},
+      {"packhex -q, another terminal",
+       packhex(),
+       {"-q", "in", another},
+       false,
+       "",
+       0},
+      {"packhex -q, /dev/null",
+       packhex(),
+       {"-q", "in", "/dev/null"},
+       false,
+       "",
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "in", "41 1B 5B 32 4A\r\n"); // ESC [ 2 J: clear
+    RunOptions options = in_folder(dir.path());
+    options.in_child = [c] {
+      unsetenv("TERM");
+      if (c.screen_elsewhere) dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    };
+    RunResult r = run_on_terminal(c.program.exe, c.args, options);
+    std::string from_another; // what the run left there
+    char buf[256];
+    for (ssize_t n; (n = read(other, buf, sizeof buf)) > 0;)
+      from_another.append(buf, static_cast<std::size_t>(n));
+    const std::string &output_name = c.args.back();
+    bool quiet = c.args.front() == "-q";
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(r.status, 75);
+      EXPECT_EQ(r.errors,
+                c.program.name + ": " + output_name + ": " + c.refusal + "\n");
+      if (c.position != 0)
+        EXPECT_EQ(r.screen, announced(c.program, "in", output_name) +
+                                error_report_text(75, c.position) + "\n");
+      else
+        EXPECT_EQ(r.screen, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string data = &c.program == &dumphex()
+                           ? reference_dump("41 1B 5B 32 4A\r\n")
+                           : std::string("A\x1b[2J");
+    std::string screen = quiet || c.screen_elsewhere
+                             ? ""
+                             : announced(c.program, "in", output_name);
+    if (output_name == another || output_name == "/dev/null") {
+      EXPECT_EQ(r.screen,
+                screen + (&c.program == &packhex() && !quiet ? "T\n" : ""));
+      EXPECT_EQ(from_another, output_name == another ? data : "");
+    } else {
+      EXPECT_EQ(r.screen, screen + data);
+    }
+  }
+  close(other);
+  close(other_side);
+}
+
+// /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard output itself
+// where it appends or is no regular file: >> keeps what the file held, and
+// a socket, which cannot be opened by name, takes the data. Opened with >
+// or 1<>, the name is opened and cut, so that no stale bytes stay.
+TEST(StandardStreams, StandardOutputByItsNames) {
+  struct Case {
+    const char *name;
+    int flags;        // of standard output onto "log"; 0: a socket
+    std::string kept; // of the log's contents before
+  };
+  const std::string before(100, 'x');
+  const std::vector<Case> cases = {
+      {">> log", O_WRONLY | O_APPEND, before},
+      {"1<> log", O_RDWR, ""},
+      {"a socket", 0, ""},
+  };
+  for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
+    for (const char *name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+      for (const Case &c : cases) {
+        SCOPED_TRACE(p->name + " " + name + " " + c.name);
+        TempDir dir;
+        write_file(dir / "in", "41 42\r\n");
+        const std::string log = dir / "log";
+        write_file(log, before);
+        RunOptions options;
+        options.in_child = [log, c] {
+          if (c.flags != 0) {
+            dup2(open(log.c_str(), c.flags), STDOUT_FILENO);
+            return;
+          }
+          // A reader copies what the socket gets into the log.
+          int ends[2];
+          if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) _exit(120);
+          if (fork() == 0) {
+            close(ends[0]);
+            int fd = open(log.c_str(), O_WRONLY | O_TRUNC);
+            char buf[256];
+            for (ssize_t n; (n = read(ends[1], buf, sizeof buf)) > 0;)
+              if (write(fd, buf, static_cast<std::size_t>(n)) != n) _exit(1);
+            _exit(0);
+          }
+          close(ends[1]);
+          dup2(ends[0], STDOUT_FILENO);
+          close(ends[0]);
+        };
+        RunResult r = run_in(dir, *p, {"-q", "in", name}, options);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        std::string data = p == &dumphex() ? reference_dump("41 42\r\n") : "AB";
+        // The reader of the socket is done once the screen's pipe ends.
+        EXPECT_EQ(read_file(log), c.kept + data);
+      }
+    }
+  }
 }
 
 // dumphex reads records in order until the input ends, whatever it is.

@@ -274,7 +274,8 @@ TEST(Pack, MemoryThatRunsOutOnALongLineAtEachPlace) {
     line += "5 ";
   write_file(dir / "in", line + "\r\n");
   std::vector<int> places;
-  for (int allowed = 1;; ++allowed) {
+  // The start takes three: the spare, the line's reserve, the room for names.
+  for (int allowed = 3;; ++allowed) {
     ASSERT_LT(allowed, 100);
     RunResult r = pack(dir, "in", "out", with_hook([allowed] {
                          setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);

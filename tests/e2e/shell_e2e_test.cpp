@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -292,7 +293,8 @@ TEST(StartUp, MemoryThatRunsOutOnTheWay) {
     RunOptions options = in_folder(dir.path());
     options.in_child = [] {
       setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
-      setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN", "1", 1); // the line's reserve
+      // The spare, the line's reserve and the room for names.
+      setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN", "3", 1);
     };
     RunResult r = run_executable(p->exe, {in, out}, options);
     EXPECT_EQ(r.screen, error_report_text(14, 10));
@@ -338,6 +340,195 @@ TEST(StartUp, AWrappedNameTakesNoMemory) {
       EXPECT_EQ(end_of(long_run), end_of(short_run));
       if (short_run.status == 0) break;
     }
+  }
+}
+
+// How a run that memory may have been short for ended: as the same run
+// without a limit, with the start-up memory message, or with the error
+// report 14 of some place and its line on standard error.
+enum class MemoryEnd { as_without, start_up_message, report, other };
+
+MemoryEnd memory_end(const ProgramUnderTest &p, const RunResult &r,
+                     const RunResult &without) {
+  if (r.status == without.status && r.screen == without.screen &&
+      r.errors == without.errors)
+    return MemoryEnd::as_without;
+  if (r.status != 14 || !r.errors.starts_with(p.name + ": ") ||
+      !r.errors.ends_with("out of memory\n"))
+    return MemoryEnd::other;
+  if (r.screen == "Program too big to fit in memory" &&
+      r.errors == p.name + ": out of memory\n")
+    return MemoryEnd::start_up_message;
+  std::size_t at = r.screen.rfind("\nError 14  at pgm-ctr: ");
+  return at != std::string::npos && r.screen.ends_with(" ") ? MemoryEnd::report
+                                                            : MemoryEnd::other;
+}
+
+std::string shown(const RunResult &r) {
+  return "status " + std::to_string(r.status) + ", screen " +
+         testing::PrintToString(r.screen) + ", errors " +
+         testing::PrintToString(r.errors);
+}
+
+// Good runs and failing ones, as the memory tests step through limits.
+struct LimitedRun {
+  const char *name;
+  const ProgramUnderTest &program;
+  std::vector<std::string> args; // in a folder with "in", "bad" and "long"
+};
+
+std::vector<LimitedRun> limited_runs() {
+  return {
+      {"dumphex", dumphex(), {"in", "out"}},
+      {"dumphex, a missing input", dumphex(), {"none", "out"}},
+      {"packhex", packhex(), {"in", "out"}},
+      {"packhex, an invalid token", packhex(), {"bad", "out"}},
+      {"packhex, a long line", packhex(), {"long", "out"}},
+  };
+}
+
+void write_limited_inputs(const TempDir &dir) {
+  write_file(dir / "in", "41 42\r\n");
+  write_file(dir / "bad", "41 42\r\nG1\r\n");
+  std::string line;
+  for (int i = 0; i < 3000; ++i)
+    line += "41 ";
+  write_file(dir / "long", line + "\r\n");
+}
+
+// Under every address-space limit from the least under which the loader
+// starts the program upward, each run ends as without a limit or for want
+// of memory, in the start-up memory message or the error report 14, never
+// in an abort or a crash; a small run fits in under 4 MiB.
+TEST(StartUp, MemoryUnderEachAddressSpaceLimit) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "an address-space limit cannot hold the sanitizer's shadow";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "the address-space limit would hold the emulator too";
+  for (const LimitedRun &c : limited_runs()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_limited_inputs(dir);
+    RunResult without =
+        run_executable(c.program.exe, c.args, in_folder(dir.path()));
+    auto limited = [&](long kib) {
+      RunOptions options = in_folder(dir.path());
+      options.in_child = [kib] {
+        rlimit lim{static_cast<rlim_t>(kib) << 10, static_cast<rlim_t>(kib)
+                                                       << 10};
+        setrlimit(RLIMIT_AS, &lim);
+      };
+      return run_executable(c.program.exe, c.args, options);
+    };
+    // Coarse steps to where the loader starts the program (below it, the
+    // loader cannot map it and exits with 127), then one page at a time
+    // until sixteen steps in a row end as without a limit.
+    long kib = 1024;
+    while (limited(kib).status == 127 && kib < 4096)
+      kib += 64;
+    kib -= 64;
+    int fitted = 0, short_of_memory = 0;
+    bool started = false;
+    for (; fitted < 16 && kib <= 4096; kib += 4) {
+      RunResult r = limited(kib);
+      if (!started && r.status == 127) continue;
+      started = true;
+      SCOPED_TRACE(std::to_string(kib) + " KiB");
+      MemoryEnd end = memory_end(c.program, r, without);
+      ASSERT_NE(end, MemoryEnd::other) << shown(r);
+      if (end == MemoryEnd::as_without) {
+        ++fitted;
+      } else {
+        fitted = 0;
+        ++short_of_memory;
+      }
+    }
+    EXPECT_GT(short_of_memory, 0) << "the steps began where the run fits";
+    if (c.args[0] != "long") {
+      EXPECT_EQ(fitted, 16) << "a small run does not fit in 4 MiB";
+      EXPECT_EQ(memory_end(c.program, limited(4096), without),
+                MemoryEnd::as_without);
+    }
+  }
+}
+
+// Where the runtime's pool for exceptions could not be had before main,
+// memory that runs out still ends the run in the start-up memory message
+// or the error report 14: under every budget of bytes after main, and on a
+// line that needs more than the budget, at the place that needed it.
+TEST(StartUp, MemoryWithoutTheExceptionPool) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "LD_PRELOAD would reach the emulator, not the program";
+  for (const LimitedRun &c : limited_runs()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_limited_inputs(dir);
+    RunResult without =
+        run_executable(c.program.exe, c.args, in_folder(dir.path()));
+    int fitted = 0, reports = 0;
+    for (long budget = 0; fitted < 16; budget += 64) {
+      ASSERT_LT(budget, 1 << 16);
+      SCOPED_TRACE(std::to_string(budget) + " bytes");
+      RunOptions options = in_folder(dir.path());
+      options.in_child = [budget] {
+        setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
+        setenv("HEXPAIR_NO_EXCEPTION_POOL", "1", 1);
+        setenv("HEXPAIR_BYTES_AFTER_MAIN", std::to_string(budget).c_str(), 1);
+      };
+      RunResult r = run_executable(c.program.exe, c.args, options);
+      MemoryEnd end = memory_end(c.program, r, without);
+      ASSERT_NE(end, MemoryEnd::other) << shown(r);
+      fitted = end == MemoryEnd::as_without ? fitted + 1 : 0;
+      if (end == MemoryEnd::report) ++reports;
+    }
+    if (c.args[0] == "long") {
+      EXPECT_GT(reports, 0);
+    }
+  }
+}
+
+// A stack as small as the one ls and xxd run on (ulimit -s 32) holds every
+// run, a failing one and the longest name it is given included: each ends
+// as without the limit.
+TEST(StartUp, MemoryOfASmallStack) {
+  if (programs_emulated())
+    GTEST_SKIP() << "the stack limit would hold the emulator too";
+  TempDir dir;
+  write_limited_inputs(dir);
+  // Arguments and environment may take a quarter of the stack.
+  std::string name(4000, 'n');
+  name[1] = '\x01';
+  std::vector<LimitedRun> runs = limited_runs();
+  runs.push_back({"dumphex -q", dumphex(), {"-q", "in", "out"}});
+  runs.push_back({"packhex -q", packhex(), {"-q", "in", "out"}});
+  runs.push_back({"a usage error", packhex(), {"--bogus", "in", "out"}});
+  runs.push_back({"a long name", dumphex(), {name, "out"}});
+  runs.push_back({"a long name of a bad listing", packhex(), {"bad", name}});
+  for (const LimitedRun &c : runs) {
+    SCOPED_TRACE(c.name);
+    auto run = [&](bool small_stack) {
+      RunOptions options = in_folder(dir.path());
+      options.in_child = [small_stack] {
+        clearenv();
+        setenv("LC_ALL", "C", 1); // an environment, and a small one
+        rlimit lim{32 << 10, 32 << 10};
+        if (small_stack) setrlimit(RLIMIT_STACK, &lim);
+      };
+      RunResult r = run_executable(c.program.exe, c.args, options);
+      r.screen += file_exists(dir / "out") ? "|" + read_file(dir / "out") : "";
+      unlink((dir / "out").c_str());
+      return r;
+    };
+    RunResult without = run(false);
+    ASSERT_LE(without.status, 53) << shown(without); // the program ran
+    RunResult r = run(true);
+    EXPECT_EQ(r.status, without.status);
+    EXPECT_EQ(r.screen, without.screen);
+    EXPECT_EQ(r.errors, without.errors);
   }
 }
 

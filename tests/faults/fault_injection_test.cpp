@@ -160,10 +160,11 @@ TEST(FaultInjection, EveryCallOfDumphex) {
                    false,
                    {{"open", 1, 110},
                     {"fstat", 1, 110}, // a folder?
+                    {"fstat", 2, 115}, // a file that a standard stream writes?
                     {"open", 2, 140},
                     {"fcntl", 2, 140}, // O_NONBLOCK off again
-                    {"fstat", 2, 140}, // the output, against
-                    {"fstat", 3, 140}, // the input
+                    {"fstat", 3, 140}, // the output, against
+                    {"fstat", 4, 140}, // the input
                     {"ftruncate", 1, 140},
                     {"read", 6, 150},
                     {"read", 7, 150},   // the end
@@ -306,11 +307,12 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                    listing,
                    true,
                    {{"open", 1, 210},
-                    {"read", 1, 210}, // the first chunk, at the open
+                    {"read", 1, 210},  // the first chunk, at the open
+                    {"fstat", 1, 215}, // a file that a standard stream writes?
                     {"open", 2, 220},
                     {"fcntl", 2, 220},
-                    {"fstat", 1, 220},
                     {"fstat", 2, 220},
+                    {"fstat", 3, 220},
                     {"ftruncate", 1, 220},
                     {"read", 2, 230}, // the end-of-input test after line 1
                     {"read", 3, 240},
@@ -367,6 +369,47 @@ TEST(OutputCut, OnlyAFileWithContentsIsCut) {
   EXPECT_FALSE(cuts_the_output(run));
   EXPECT_EQ(read_file(fresh),
             "34 31 20 34 32 0D 0A 00 00 00 00 00 00 00 00 00 \r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Standard streams closed where /dev/null cannot be opened (a container or
+// a chroot without it): the run cannot begin, and says why on standard
+// error where that is open; 51 either way, and no file is made.
+TEST(FaultInjection, ClosedStreamsWithoutDevNull) {
+  const std::vector<std::vector<int>> closed = {{0},    {1},    {0, 1},   {2},
+                                                {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const auto &[exe, name] : {std::pair{HEXPAIR_DUMPHEX, "dumphex"},
+                                  std::pair{HEXPAIR_PACKHEX, "packhex"}}) {
+    for (int err : {ENOENT, EACCES}) {
+      for (const std::vector<int> &fds : closed) {
+        SCOPED_TRACE(std::string(name) + " " + std::strerror(err) + " " +
+                     testing::PrintToString(fds));
+        TempDir dir;
+        write_file(dir / "in", "41 42\r\n");
+        RunOptions options = in_folder(dir.path());
+        options.in_child = [fds, err] {
+          setenv("LD_PRELOAD", HEXPAIR_FAULT_PRELOAD, 1);
+          setenv("HEXPAIR_FAULT_KIND", "open", 1); // the first: /dev/null
+          setenv("HEXPAIR_FAULT_NTH", "1", 1);
+          setenv("HEXPAIR_FAULT_ERRNO", std::to_string(err).c_str(), 1);
+          for (int fd : fds)
+            close(fd);
+        };
+        RunResult r = run_executable(exe, {"in", "out"}, options);
+        EXPECT_EQ(r.status, 51);
+        EXPECT_EQ(r.screen, "");
+        bool errors_open = fds.back() != 2;
+        EXPECT_EQ(r.errors, errors_open ? std::string(name) +
+                                              ": cannot open /dev/null: " +
+                                              std::strerror(err) + "\n"
+                                        : "");
+        EXPECT_FALSE(file_exists(dir / "out"));
+      }
+    }
+  }
 }
 
 } // namespace

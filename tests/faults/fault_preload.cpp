@@ -132,6 +132,17 @@ extern "C" {
 HEXPAIR_OPEN(open)
 HEXPAIR_OPEN(open64)
 
+// What a fortified build calls for an open whose flags the compiler cannot
+// see to need no mode.
+#define HEXPAIR_OPEN_CHECKED(NAME)                                             \
+  int NAME(const char *path, int flags) {                                      \
+    static auto fn = real<int (*)(const char *, int)>(#NAME);                  \
+    return static_cast<int>(                                                   \
+        watch(k_open, -1, path, [&] { return fn(path, flags); }));             \
+  }
+HEXPAIR_OPEN_CHECKED(__open_2)
+HEXPAIR_OPEN_CHECKED(__open64_2)
+
 #define HEXPAIR_OPENAT(NAME)                                                   \
   int NAME(int dir, const char *path, int flags, ...) {                        \
     va_list args;                                                              \

@@ -164,7 +164,7 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    NameRoom room;
+    NameRoom room = room_for_names(c.input.size());
     EXPECT_EQ(shown_name(c.input, false, room), c.in_pipe);
     EXPECT_EQ(shown_name(c.input, true, room), c.on_terminal);
   }
@@ -234,20 +234,20 @@ TEST(Utf8, CharactersAsTheStandardHasThem) {
           << testing::PrintToString(text);
       ASSERT_EQ(character_count(text), expected_count)
           << testing::PrintToString(text);
-      NameRoom room;
+      NameRoom room = room_for_names(text.size());
       ASSERT_EQ(shown_name(text, true, room), masked)
           << testing::PrintToString(text);
     }
   }
 }
 
-// A name never outgrows the room: one longer than any argument is cut.
+// A name never outgrows the room: one longer than the room is cut.
 TEST(Utf8, ANameLongerThanTheRoomIsCut) {
-  std::string name(kLongestArgument + 10, 'n');
+  std::string name(1010, 'n');
   name[0] = '\x01';
-  NameRoom room;
+  NameRoom room = room_for_names(1000);
   std::string_view shown = shown_name(name, false, room);
-  EXPECT_EQ(shown.size(), kLongestArgument);
+  EXPECT_EQ(shown.size(), 1000u);
   EXPECT_EQ(shown.substr(0, 2), "?n");
 }
 

@@ -40,7 +40,9 @@ int open_code(const std::string &path, decltype(OpenCase::way) way) {
   }
   default: {
     OutputFile f;
-    int code = code_of([&] { open_for_writing(f, path, none, true, kHere); });
+    int code = code_of([&] {
+      open_for_writing(f, path, none, {.screen_is_free = true, .open = kHere});
+    });
     EXPECT_EQ(f.file.fd < 0, code != 0);
     return code;
   }

@@ -24,9 +24,11 @@ TEST(OpenForWriting, RefusesTheOpenInputByAnyName) {
     SCOPED_TRACE(name);
     const std::string path = dir / name;
     OutputFile out;
-    EXPECT_EQ(
-        code_of([&] { open_for_writing(out, path, input.file, true, kHere); }),
-        75);
+    EXPECT_EQ(code_of([&] {
+                open_for_writing(out, path, input.file,
+                                 {.screen_is_free = true, .open = kHere});
+              }),
+              75);
   }
   EXPECT_EQ(read_file(in), "keep");
 }
@@ -57,8 +59,10 @@ TEST(OpenForWriting, RefusesAStandardStreamThatIsTheOutput) {
     close(fd);
     OutputFile f;
     OpenFile none;
-    int code = code_of(
-        [&] { open_for_writing(f, out, none, c.screen_is_free, kHere); });
+    int code = code_of([&] {
+      open_for_writing(f, out, none,
+                       {.screen_is_free = c.screen_is_free, .open = kHere});
+    });
     dup2(saved, c.stream);
     close(saved);
     EXPECT_EQ(code, c.code);
@@ -76,10 +80,14 @@ TEST(OpenForWriting, StandardOutputByItsNameOnlyWithAFreeScreen) {
   OutputFile busy, given;
   OpenFile none;
   const std::string dash = "-";
-  int refused =
-      code_of([&] { open_for_writing(busy, dash, none, false, kHere); });
-  int taken =
-      code_of([&] { open_for_writing(given, dash, none, true, kHere); });
+  int refused = code_of([&] {
+    open_for_writing(busy, dash, none,
+                     {.screen_is_free = false, .open = kHere});
+  });
+  int taken = code_of([&] {
+    open_for_writing(given, dash, none,
+                     {.screen_is_free = true, .open = kHere});
+  });
   if (taken == 0) write_text(given, "data", kHere);
   dup2(saved, STDOUT_FILENO);
   close(saved);
@@ -102,7 +110,7 @@ TEST(OpenForWriting, ANewFileTakesTheUsualMode) {
   mode_t old = umask(022);
   OpenFile none;
   OutputFile f;
-  open_for_writing(f, name, none, true, kHere);
+  open_for_writing(f, name, none, {.screen_is_free = true, .open = kHere});
   umask(old);
   struct stat st {};
   ASSERT_EQ(stat(name.c_str(), &st), 0);
@@ -114,7 +122,7 @@ TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
   const std::string name = dir / "out";
   OpenFile none;
   OutputFile f;
-  open_for_writing(f, name, none, true, kHere);
+  open_for_writing(f, name, none, {.screen_is_free = true, .open = kHere});
   EXPECT_FALSE(f.stream);
   std::string bytes("\0\r\n\x1a\xff", 5);
   write_text(f, bytes, kHere);
