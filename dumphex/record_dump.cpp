@@ -3,6 +3,7 @@
 #include "record_dump.h"
 
 #include "address_label.h"
+#include "break_key.h"
 #include "dump_positions.h"
 #include "exit_status.h"
 #include "output_file.h"
@@ -33,17 +34,32 @@ format_dump_line(const std::array<unsigned char, kRecordLength> &record,
   return {room, static_cast<std::size_t>(at - room)};
 }
 
+namespace {
+
+// The next record. Reading may keep the program waiting (a FIFO, a
+// terminal): a signal then ends the run at once, and one that came while a
+// line was written ends it here, after the whole line.
+std::size_t read_next_record(RecordInput &input) {
+  InputWait wait(false);
+  return read_record(input, dump_position::read_record);
+}
+
+} // namespace
+
 int dump_records(Run &run, const DumpSettings &settings,
                  const FileNames &names) {
   namespace at = dump_position;
   RecordInput input;
   OutputFile output;
-  open_for_record_reading(input, names.input, at::open_input);
-  open_for_writing(output, names.output, input.file, run.quiet,
-                   at::open_output);
+  {
+    InputWait wait(false); // a FIFO waits for its writer
+    open_for_record_reading(input, names.input, at::open_input);
+    open_for_writing(output, names.output, input.file, run.quiet,
+                     at::open_output);
+  }
   run.line.resize(kLongestDumpLine);
   std::uint64_t address = settings.origin.value_or(0);
-  while (std::size_t got = read_record(input, at::read_record)) {
+  while (std::size_t got = read_next_record(input)) {
     std::size_t count = settings.exact ? got : kRecordLength;
     std::string_view line = format_dump_line(
         input.record, count,

@@ -11,7 +11,6 @@
 #include "write_all.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <iterator>
 #include <new>
@@ -149,7 +148,6 @@ int report_stop(Run &run, const Stop &stop) {
     } catch (const Stop &) {
     }
   }
-  discard_typed_keys();
   return kExitBreak;
 }
 
@@ -190,9 +188,7 @@ std::optional<int> start_run(Run &run, const Program &program,
     return static_cast<int>(ErrorCode::other_refusal);
   // A full disk or a file-size limit must give error 61, a closed pipe on
   // standard output must not end the run.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  if (program.takes_break) install_break_handlers();
+  install_signal_handlers();
   run.program = program.name;
   run.quiet = command.quiet;
   run.console.terminal = isatty(run.console.fd) != 0;
@@ -212,8 +208,8 @@ int report_out_of_memory(Run &run) {
 int end_run(Run &run, int status) {
   // The prompt that follows starts on a line of its own, unless a break
   // came in the meantime.
-  if (line_open_on_terminal(run.console))
-    write_all(run.console.fd, "\n", OnSignal::stop_end_line);
-  if (status == kExitBreak) end_by_break();
+  bool line_open = line_open_on_terminal(run.console);
+  if (status == kExitBreak) end_by_break(line_open);
+  if (line_open) write_all(run.console.fd, "\n", OnSignal::stop_end_line);
   return status;
 }
