@@ -1,8 +1,8 @@
-// SIGINT, SIGTERM and SIGHUP at the ends of a packhex run that wait: a
-// screen write on a full pipe, the line on standard error, a terminal
-// stopped with Ctrl+S, a block write to a file, a block write to a reader
-// that has stopped. Each moment is found in /proc or in the file system,
-// not from a clock: the signal is sent once the process is seen there.
+// SIGINT, SIGTERM and SIGHUP at the ends of a run that wait: a screen
+// write on a full pipe, the line on standard error, a terminal stopped with
+// Ctrl+S, a block write to a file, a block or line write to a reader that
+// has stopped. Each moment is found in /proc or in the file system, not
+// from a clock: the signal is sent once the process is seen there.
 #include "test_support.h"
 
 #include <chrono>
@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,7 +46,11 @@ void expect_whole_blocks(const std::string &output, const std::string &bytes) {
   EXPECT_TRUE(output == bytes.substr(0, output.size()));
 }
 
-TEST(Signals, PackhexTakesThemUnlessIgnoredAndDumphexLeavesThem) {
+// Both programs take the three, and SIGPIPE and SIGXFSZ, each unless the
+// caller ignored it; SIGQUIT keeps its default (a core, for debugging), and
+// so does SIGALRM until the give-up timer first runs. A signal while the
+// input keeps the program waiting ends it at once.
+TEST(Signals, BothTakeThemUnlessIgnored) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0); // no writer: it waits
   for (const char *exe : {HEXPAIR_PACKHEX, HEXPAIR_DUMPHEX}) {
@@ -56,14 +62,16 @@ TEST(Signals, PackhexTakesThemUnlessIgnoredAndDumphexLeavesThem) {
         eventually([&] { return sleeps_in(child.pid, "wait_for_partner"); }));
     unsigned long long caught = signal_mask(child.pid, "SigCgt");
     unsigned long long ignored = signal_mask(child.pid, "SigIgn");
-    bool takes = std::string(exe) == HEXPAIR_PACKHEX;
-    EXPECT_EQ(in_mask(caught, SIGINT), takes);
-    EXPECT_EQ(in_mask(caught, SIGHUP), takes);
+    for (int sig : {SIGINT, SIGHUP, SIGPIPE, SIGXFSZ})
+      EXPECT_TRUE(in_mask(caught, sig)) << sig;
+    for (int sig : {SIGQUIT, SIGALRM})
+      EXPECT_FALSE(in_mask(caught, sig) || in_mask(ignored, sig)) << sig;
     EXPECT_FALSE(in_mask(caught, SIGTERM));
     EXPECT_TRUE(in_mask(ignored, SIGTERM));
     kill(child.pid, SIGTERM); // ignored: it goes on waiting
     kill(child.pid, SIGHUP);
-    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGHUP);
+    EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + SIGHUP);
+    EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
     close(child.stdout_fd);
     close(child.stderr_fd);
   }
@@ -228,10 +236,42 @@ WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens,
   return {reader, child};
 }
 
-// A block write to a FIFO whose reader has stopped reading cannot be
-// finished: the signal ends the run within a second, by that signal (by
+// dumphex writing the dump of 6000 bytes into a FIFO of 4 KiB that nobody
+// reads yet, once it is seen to wait in the write: 81 whole lines (4,050
+// bytes) fill it, and the characters of the 82nd wait for room.
+WaitingWrite start_line_write(const TempDir &dir) {
+  write_file(dir / "in", block_bytes(6000));
+  EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  Child child =
+      start_executable(HEXPAIR_DUMPHEX, {"in", "out"}, in_folder(dir.path()));
+  EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
+  return {reader, child};
+}
+
+// A write that waits on a reader that takes nothing, and what the reader
+// took: packhex's block of 6000 bytes, or dumphex's line after 81 lines.
+struct StalledWriter {
+  std::string name;
+  std::function<WaitingWrite(const TempDir &)> start;
+  std::string taken;
+};
+
+std::vector<StalledWriter> stalled_writers() {
+  return {
+      {"packhex",
+       [](const TempDir &dir) { return start_block_write(dir, 6000); },
+       block_bytes(6000).substr(0, 4096)},
+      {"dumphex", start_line_write,
+       reference_dump(block_bytes(6000)).substr(0, 81 * 50)},
+  };
+}
+
+// A block or line write to a FIFO whose reader has stopped reading cannot
+// be finished: the signal ends the run within a second, by that signal (by
 // the first, when two come).
-TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
+TEST(Signals, AWriteToAStoppedReaderIsGivenUpWithinASecond) {
   struct Case {
     std::vector<int> signals;
     int ends_by;
@@ -242,24 +282,62 @@ TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
       {{SIGHUP}, SIGHUP},
       {{SIGHUP, SIGINT}, SIGHUP},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(signal_name(c.signals[0]) + " first");
-    TempDir dir;
-    auto [reader, child] = start_block_write(dir, 6000);
-    const auto sent = std::chrono::steady_clock::now();
-    for (int sig : c.signals)
-      kill(child.pid, sig);
-    EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
-    // At the first tick, half a second on: the bytes taken before the
-    // signal do not count as the reader's progress.
-    EXPECT_LT(std::chrono::steady_clock::now() - sent,
-              std::chrono::milliseconds(900));
-    // The reader sees the stream end after what was taken.
-    EXPECT_EQ(read_until(reader, "never").size(), 4096u);
-    close(reader);
-    close(child.stdout_fd);
-    close(child.stderr_fd);
-  }
+  for (const StalledWriter &w : stalled_writers())
+    for (const Case &c : cases) {
+      SCOPED_TRACE(w.name + ", " + signal_name(c.signals[0]) + " first");
+      TempDir dir;
+      auto [reader, child] = w.start(dir);
+      const auto sent = std::chrono::steady_clock::now();
+      for (int sig : c.signals)
+        kill(child.pid, sig);
+      EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
+      // At the first tick, half a second on: the bytes taken before the
+      // signal do not count as the reader's progress.
+      EXPECT_LT(std::chrono::steady_clock::now() - sent,
+                std::chrono::milliseconds(900));
+      // The reader sees the stream end after what was taken.
+      EXPECT_TRUE(read_until(reader, "never") == w.taken);
+      EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
+      close(reader);
+      close(child.stdout_fd);
+      close(child.stderr_fd);
+    }
+}
+
+// The first signal starts the give-up time, and later ones do not put it
+// off: a signal every fifth of a second still ends the stalled write at the
+// first tick, half a second after the first.
+TEST(Signals, LaterSignalsDoNotPutOffTheGiveUp) {
+  using std::chrono::steady_clock;
+  for (const StalledWriter &w : stalled_writers())
+    for (int sig : kSignals) {
+      SCOPED_TRACE(w.name + ", " + signal_name(sig));
+      TempDir dir;
+      auto [reader, child] = w.start(dir);
+      const auto first = steady_clock::now();
+      int raw = 0;
+      bool ended = false;
+      for (int i = 0; i < 15 && !ended; ++i) {
+        kill(child.pid, sig);
+        const auto next = steady_clock::now() + std::chrono::milliseconds(200);
+        while (!ended && steady_clock::now() < next) {
+          ended = waitpid(child.pid, &raw, WNOHANG) == child.pid;
+          usleep(1000);
+        }
+      }
+      const auto took = steady_clock::now() - first;
+      EXPECT_TRUE(ended) << "still running after 15 signals";
+      int status = !ended             ? wait_at_most(child.pid, 10)
+                   : WIFSIGNALED(raw) ? kKilledBy + WTERMSIG(raw)
+                                      : WEXITSTATUS(raw);
+      EXPECT_EQ(status, kKilledBy + sig);
+      EXPECT_LT(took, std::chrono::milliseconds(1200));
+      EXPECT_TRUE(read_until(reader, "never") == w.taken);
+      EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
+      close(reader);
+      close(child.stdout_fd);
+      close(child.stderr_fd);
+    }
 }
 
 // A reader that goes on reading, slowly: the block is finished however
