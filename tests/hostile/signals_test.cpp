@@ -3,6 +3,7 @@
 // Ctrl+S, a block write to a file, a block or line write to a reader that
 // has stopped. Each moment is found in /proc or in the file system, not
 // from a clock: the signal is sent once the process is seen there.
+#include "stalled_write.h"
 #include "test_support.h"
 
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -202,72 +202,6 @@ TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
   }
 }
 
-// The bytes of a block of n, without a period: a write that lost its place
-// in the block, and wrote a part again, would show.
-std::string block_bytes(std::size_t n) {
-  return random_bytes(n, 31);
-}
-
-// packhex writing a block of `tokens` bytes (a line of them, and the same
-// line again unless it is the last) into a FIFO of 4 KiB that nobody reads
-// yet, once it is seen to wait in the write. The reader is the caller's,
-// not blocking.
-struct WaitingWrite {
-  int reader;
-  Child child;
-};
-WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens,
-                               bool quiet = false, bool last = false) {
-  std::string line;
-  for (char byte : block_bytes(tokens)) {
-    char token[4];
-    std::snprintf(token, sizeof token, "%02X ",
-                  static_cast<unsigned char>(byte));
-    line += token;
-  }
-  write_file(dir / "in", line + "\r\n" + (last ? "" : line + "\r\n"));
-  EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
-  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  std::vector<std::string> args = {"in", "out"};
-  if (quiet) args.push_back("-q");
-  Child child = start_executable(HEXPAIR_PACKHEX, args, in_folder(dir.path()));
-  EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
-  return {reader, child};
-}
-
-// dumphex writing the dump of 6000 bytes into a FIFO of 4 KiB that nobody
-// reads yet, once it is seen to wait in the write: 81 whole lines (4,050
-// bytes) fill it, and the characters of the 82nd wait for room.
-WaitingWrite start_line_write(const TempDir &dir) {
-  write_file(dir / "in", block_bytes(6000));
-  EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
-  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  Child child =
-      start_executable(HEXPAIR_DUMPHEX, {"in", "out"}, in_folder(dir.path()));
-  EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
-  return {reader, child};
-}
-
-// A write that waits on a reader that takes nothing, and what the reader
-// took: packhex's block of 6000 bytes, or dumphex's line after 81 lines.
-struct StalledWriter {
-  std::string name;
-  std::function<WaitingWrite(const TempDir &)> start;
-  std::string taken;
-};
-
-std::vector<StalledWriter> stalled_writers() {
-  return {
-      {"packhex",
-       [](const TempDir &dir) { return start_block_write(dir, 6000); },
-       block_bytes(6000).substr(0, 4096)},
-      {"dumphex", start_line_write,
-       reference_dump(block_bytes(6000)).substr(0, 81 * 50)},
-  };
-}
-
 // A block or line write to a FIFO whose reader has stopped reading cannot
 // be finished: the signal ends the run within a second, by that signal (by
 // the first, when two come).
@@ -286,7 +220,7 @@ TEST(Signals, AWriteToAStoppedReaderIsGivenUpWithinASecond) {
     for (const Case &c : cases) {
       SCOPED_TRACE(w.name + ", " + signal_name(c.signals[0]) + " first");
       TempDir dir;
-      auto [reader, child] = w.start(dir);
+      auto [reader, child] = w.start(dir, {});
       const auto sent = std::chrono::steady_clock::now();
       for (int sig : c.signals)
         kill(child.pid, sig);
@@ -313,7 +247,7 @@ TEST(Signals, LaterSignalsDoNotPutOffTheGiveUp) {
     for (int sig : kSignals) {
       SCOPED_TRACE(w.name + ", " + signal_name(sig));
       TempDir dir;
-      auto [reader, child] = w.start(dir);
+      auto [reader, child] = w.start(dir, {});
       const auto first = steady_clock::now();
       int raw = 0;
       bool ended = false;

@@ -1,0 +1,184 @@
+// Signals the programs use for themselves, sent by another process: SIGALRM
+// (the give-up timer's), SIGPIPE and SIGXFSZ (the kernel's, for a write
+// that fails). Each is what it is without the program: death by it at once,
+// whatever the program is doing, or nothing where the caller ignored it;
+// and the program's own timer still works.
+#include "stalled_write.h"
+#include "test_support.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kForeign[] = {SIGALRM, SIGPIPE, SIGXFSZ};
+
+// SIGXFSZ's default leaves a core: none is written into the test's folder.
+void no_core() {
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// The bytes the process has read so far, from /proc.
+long long bytes_read(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("rchar:")) return std::stoll(line.substr(6));
+  return 0;
+}
+
+// A child that writes dump lines into a pipe until its reader goes: a
+// listing without end. The caller gets the pipe's reading end.
+struct Feed {
+  pid_t pid;
+  int fd;
+};
+Feed endless_listing() {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const std::string lines = reference_dump(random_bytes(4096, 7));
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    for (;;)
+      if (write(p[1], lines.data(), lines.size()) < 0) _exit(0);
+  }
+  close(p[1]);
+  return {pid, p[0]};
+}
+
+void stop_feed(const Feed &feed) {
+  kill(feed.pid, SIGKILL);
+  waitpid(feed.pid, nullptr, 0);
+}
+
+// A program at one of the moments, and what else the test must end.
+struct Started {
+  Child child;
+  int reader = -1; // of the output FIFO, when it has one
+  Feed feed{-1, -1};
+};
+
+// Waiting for its input: a FIFO with no writer.
+Started waiting_for_input(const TempDir &dir, const std::string &exe,
+                          const std::function<void()> &in_child) {
+  EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  RunOptions options = in_folder(dir.path());
+  options.in_child = in_child;
+  Started s{start_executable(exe, {"fifo", "out"}, options)};
+  EXPECT_TRUE(
+      eventually([&] { return sleeps_in(s.child.pid, "wait_for_partner"); }));
+  return s;
+}
+
+// A plain run, converting input without end into /dev/null: dumphex reads
+// /dev/zero, packhex a listing from a pipe. The signal comes once it has
+// read a good deal.
+Started converting(const TempDir &dir, const std::string &exe,
+                   const std::function<void()> &in_child) {
+  RunOptions options = in_folder(dir.path());
+  Started s;
+  if (exe == HEXPAIR_DUMPHEX) {
+    options.in_child = in_child;
+    s.child = start_executable(exe, {"-q", "/dev/zero", "/dev/null"}, options);
+  } else {
+    s.feed = endless_listing();
+    int fd = s.feed.fd;
+    options.in_child = [fd, in_child] {
+      dup2(fd, STDIN_FILENO);
+      in_child();
+    };
+    s.child = start_executable(exe, {"-q", "-", "/dev/null"}, options);
+    close(s.feed.fd);
+  }
+  EXPECT_TRUE(eventually([&] { return bytes_read(s.child.pid) > 1 << 20; }));
+  return s;
+}
+
+// A write that waits on a reader that takes nothing.
+Started stalled_write(const TempDir &dir, const std::string &exe,
+                      const std::function<void()> &in_child) {
+  WaitingWrite w = exe == HEXPAIR_DUMPHEX
+                       ? start_line_write(dir, in_child)
+                       : start_block_write(dir, 6000, false, false, in_child);
+  return {w.child, w.reader};
+}
+
+using Start = Started (*)(const TempDir &, const std::string &,
+                          const std::function<void()> &);
+const std::pair<const char *, Start> kMoments[] = {
+    {"waiting for input", waiting_for_input},
+    {"converting", converting},
+    {"in a stalled write", stalled_write},
+};
+
+// Ends what the start left behind; gives the program's status, and checks
+// that nothing came on standard error.
+int finish(Started &s, int seconds) {
+  int status = wait_at_most(s.child.pid, seconds);
+  EXPECT_EQ(read_until(s.child.stderr_fd, "never"), "");
+  close(s.child.stdout_fd);
+  close(s.child.stderr_fd);
+  if (s.reader >= 0) close(s.reader);
+  if (s.feed.pid > 0) stop_feed(s.feed);
+  return status;
+}
+
+TEST(ForeignSignals, KillAtOnceWhateverTheProgramDoes) {
+  for (const char *exe : {HEXPAIR_PACKHEX, HEXPAIR_DUMPHEX})
+    for (const auto &[moment, start] : kMoments)
+      for (int sig : kForeign) {
+        SCOPED_TRACE(std::string(exe) + ", " + moment + ", " + strsignal(sig));
+        TempDir dir;
+        Started s = start(dir, exe, no_core);
+        kill(s.child.pid, sig);
+        EXPECT_EQ(finish(s, 1), kKilledBy + sig);
+      }
+}
+
+// While the program's own timer runs (a break came during a stalled write)
+// a SIGALRM from outside is no tick of it.
+TEST(ForeignSignals, ASigalrmDuringTheGiveUpIsNoTickOfTheTimer) {
+  for (const StalledWriter &w : stalled_writers()) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    WaitingWrite write = w.start(dir, {});
+    Started s{write.child, write.reader};
+    kill(s.child.pid, SIGTERM);
+    ASSERT_TRUE(eventually([&] {
+      return !signal_pending(s.child.pid, SIGTERM) &&
+             sleeps_in(s.child.pid, "pipe_write");
+    }));
+    kill(s.child.pid, SIGALRM);
+    EXPECT_EQ(finish(s, 1), kKilledBy + SIGALRM);
+  }
+}
+
+// One the caller ignored stays ignored, and the give-up timer still ends a
+// stalled write after a break.
+TEST(ForeignSignals, IgnoredByTheCallerTheyStayIgnored) {
+  for (const StalledWriter &w : stalled_writers())
+    for (int sig : kForeign) {
+      SCOPED_TRACE(w.name + ", " + strsignal(sig));
+      TempDir dir;
+      WaitingWrite write = w.start(dir, [sig] { std::signal(sig, SIG_IGN); });
+      Started s{write.child, write.reader};
+      kill(s.child.pid, sig);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(waitpid(s.child.pid, nullptr, WNOHANG), 0) << "it ended";
+      kill(s.child.pid, SIGTERM);
+      kill(s.child.pid, sig); // also while the timer runs
+      EXPECT_EQ(finish(s, 2), kKilledBy + SIGTERM);
+    }
+}
+
+} // namespace
