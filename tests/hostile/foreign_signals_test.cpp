@@ -3,6 +3,7 @@
 // that fails). Each is what it is without the program: death by it at once,
 // whatever the program is doing, or nothing where the caller ignored it;
 // and the program's own timer still works.
+#include "endless_input.h"
 #include "stalled_write.h"
 #include "test_support.h"
 
@@ -10,7 +11,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,44 +28,11 @@ void no_core() {
   setrlimit(RLIMIT_CORE, &none);
 }
 
-// The bytes the process has read so far, from /proc.
-long long bytes_read(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-  for (std::string line; std::getline(in, line);)
-    if (line.starts_with("rchar:")) return std::stoll(line.substr(6));
-  return 0;
-}
-
-// A child that writes dump lines into a pipe until its reader goes: a
-// listing without end. The caller gets the pipe's reading end.
-struct Feed {
-  pid_t pid;
-  int fd;
-};
-Feed endless_listing() {
-  int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const std::string lines = reference_dump(random_bytes(4096, 7));
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::signal(SIGPIPE, SIG_DFL);
-    for (;;)
-      if (write(p[1], lines.data(), lines.size()) < 0) _exit(0);
-  }
-  close(p[1]);
-  return {pid, p[0]};
-}
-
-void stop_feed(const Feed &feed) {
-  kill(feed.pid, SIGKILL);
-  waitpid(feed.pid, nullptr, 0);
-}
-
 // A program at one of the moments, and what else the test must end.
 struct Started {
   Child child;
   int reader = -1; // of the output FIFO, when it has one
-  Feed feed{-1, -1};
+  Feed feed;
 };
 
 // Waiting for its input: a FIFO with no writer.
@@ -74,7 +41,7 @@ Started waiting_for_input(const TempDir &dir, const std::string &exe,
   EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   RunOptions options = in_folder(dir.path());
   options.in_child = in_child;
-  Started s{start_executable(exe, {"fifo", "out"}, options)};
+  Started s{start_executable(exe, {"fifo", "out"}, options), -1, {}};
   EXPECT_TRUE(
       eventually([&] { return sleeps_in(s.child.pid, "wait_for_partner"); }));
   return s;
@@ -110,7 +77,7 @@ Started stalled_write(const TempDir &dir, const std::string &exe,
   WaitingWrite w = exe == HEXPAIR_DUMPHEX
                        ? start_line_write(dir, in_child)
                        : start_block_write(dir, 6000, false, false, in_child);
-  return {w.child, w.reader};
+  return {w.child, w.reader, {}};
 }
 
 using Start = Started (*)(const TempDir &, const std::string &,
@@ -152,7 +119,7 @@ TEST(ForeignSignals, ASigalrmDuringTheGiveUpIsNoTickOfTheTimer) {
     SCOPED_TRACE(w.name);
     TempDir dir;
     WaitingWrite write = w.start(dir, {});
-    Started s{write.child, write.reader};
+    Started s{write.child, write.reader, {}};
     kill(s.child.pid, SIGTERM);
     ASSERT_TRUE(eventually([&] {
       return !signal_pending(s.child.pid, SIGTERM) &&
@@ -171,7 +138,7 @@ TEST(ForeignSignals, IgnoredByTheCallerTheyStayIgnored) {
       SCOPED_TRACE(w.name + ", " + strsignal(sig));
       TempDir dir;
       WaitingWrite write = w.start(dir, [sig] { std::signal(sig, SIG_IGN); });
-      Started s{write.child, write.reader};
+      Started s{write.child, write.reader, {}};
       kill(s.child.pid, sig);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       EXPECT_EQ(waitpid(s.child.pid, nullptr, WNOHANG), 0) << "it ended";
