@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +32,8 @@ void no_core() {
 // A program at one of the moments, and what else the test must end.
 struct Started {
   Child child;
-  int reader = -1; // of the output FIFO, when it has one
+  int reader = -1;   // of the output FIFO, when it has one
+  std::string taken; // what that reader gets: whole blocks or lines
   Feed feed;
 };
 
@@ -41,7 +43,7 @@ Started waiting_for_input(const TempDir &dir, const std::string &exe,
   EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   RunOptions options = in_folder(dir.path());
   options.in_child = in_child;
-  Started s{start_executable(exe, {"fifo", "out"}, options), -1, {}};
+  Started s{start_executable(exe, {"fifo", "out"}, options), -1, {}, {}};
   EXPECT_TRUE(
       eventually([&] { return sleeps_in(s.child.pid, "wait_for_partner"); }));
   return s;
@@ -74,10 +76,12 @@ Started converting(const TempDir &dir, const std::string &exe,
 // A write that waits on a reader that takes nothing.
 Started stalled_write(const TempDir &dir, const std::string &exe,
                       const std::function<void()> &in_child) {
-  WaitingWrite w = exe == HEXPAIR_DUMPHEX
-                       ? start_line_write(dir, in_child)
-                       : start_block_write(dir, 6000, false, false, in_child);
-  return {w.child, w.reader, {}};
+  for (const StalledWriter &w : stalled_writers())
+    if (exe.ends_with(w.name)) {
+      WaitingWrite write = w.start(dir, in_child);
+      return {write.child, write.reader, w.taken, {}};
+    }
+  throw std::logic_error("no such program");
 }
 
 using Start = Started (*)(const TempDir &, const std::string &,
@@ -89,13 +93,16 @@ const std::pair<const char *, Start> kMoments[] = {
 };
 
 // Ends what the start left behind; gives the program's status, and checks
-// that nothing came on standard error.
+// that nothing came on standard error and what the reader got.
 int finish(Started &s, int seconds) {
   int status = wait_at_most(s.child.pid, seconds);
   EXPECT_EQ(read_until(s.child.stderr_fd, "never"), "");
   close(s.child.stdout_fd);
   close(s.child.stderr_fd);
-  if (s.reader >= 0) close(s.reader);
+  if (s.reader >= 0) {
+    EXPECT_TRUE(read_until(s.reader, "never") == s.taken);
+    close(s.reader);
+  }
   if (s.feed.pid > 0) stop_feed(s.feed);
   return status;
 }
@@ -119,7 +126,7 @@ TEST(ForeignSignals, ASigalrmDuringTheGiveUpIsNoTickOfTheTimer) {
     SCOPED_TRACE(w.name);
     TempDir dir;
     WaitingWrite write = w.start(dir, {});
-    Started s{write.child, write.reader, {}};
+    Started s{write.child, write.reader, w.taken, {}};
     kill(s.child.pid, SIGTERM);
     ASSERT_TRUE(eventually([&] {
       return !signal_pending(s.child.pid, SIGTERM) &&
@@ -138,7 +145,7 @@ TEST(ForeignSignals, IgnoredByTheCallerTheyStayIgnored) {
       SCOPED_TRACE(w.name + ", " + strsignal(sig));
       TempDir dir;
       WaitingWrite write = w.start(dir, [sig] { std::signal(sig, SIG_IGN); });
-      Started s{write.child, write.reader, {}};
+      Started s{write.child, write.reader, w.taken, {}};
       kill(s.child.pid, sig);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       EXPECT_EQ(waitpid(s.child.pid, nullptr, WNOHANG), 0) << "it ended";

@@ -166,6 +166,60 @@ TEST(Signals, CtrlCOnATerminalStoppedWithCtrlS) {
   EXPECT_TRUE(read_file(dir / "out") == bytes.substr(0, 2 * 512));
 }
 
+// True once the process has ended and waits to be reaped.
+bool ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
+}
+
+// Bytes waiting to be read from the terminal whose master side is given.
+int typed_ahead(int master) {
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int n = -1;
+  ioctl(slave, FIONREAD, &n);
+  close(slave);
+  return n;
+}
+
+// Reading a terminal, which waits for the next line: Ctrl+C ends the run
+// at once, with the whole lines or blocks written before. dumphex has
+// written the line of the 16 characters typed and waits for a record after
+// the line end, packhex has written the block of the first 32 lines.
+TEST(Signals, CtrlCWhileATerminalIsRead) {
+  const std::string bytes = random_bytes(33 * 16, 24);
+  const std::string digits = "0123456789ABCDEF";
+  struct Case {
+    const char *exe;
+    std::string typed, output;
+  };
+  const Case cases[] = {
+      {HEXPAIR_DUMPHEX, digits + "\n", reference_dump(digits)},
+      {HEXPAIR_PACKHEX, reference_dump(bytes, {"\n"}), bytes.substr(0, 512)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.exe);
+    TempDir dir;
+    TerminalChild child =
+        start_on_terminal(c.exe, {"-", "out"}, in_folder(dir.path()));
+    read_until(child.terminal, "Трансляция\n");
+    ASSERT_EQ(write(child.terminal, c.typed.data(), c.typed.size()),
+              static_cast<ssize_t>(c.typed.size()));
+    ASSERT_TRUE(eventually([&] {
+      return typed_ahead(child.terminal) == 0 &&
+             sleeps_in(child.pid, "wait_woken");
+    }));
+    ASSERT_EQ(write(child.terminal, "\x03", 1), 1);
+    RunResult r = finish_on_terminal(child, 10);
+    EXPECT_EQ(r.status, kKilledBy + SIGINT);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(read_file(dir / "out") == c.output)
+        << read_file(dir / "out").size() << " bytes";
+  }
+}
+
 // One block of 24 MiB, written to a file in one call: the signal comes
 // once the file is seen to grow, and the block is finished first.
 TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
@@ -343,24 +397,6 @@ TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
   close(child.stdout_fd);
   close(child.stderr_fd);
   EXPECT_TRUE(output == block_bytes(6000)) << output.size() << " bytes";
-}
-
-// True once the process has ended and waits to be reaped.
-bool ended(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
-}
-
-// Bytes waiting to be read from the terminal whose master side is given.
-int typed_ahead(int master) {
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  int n = -1;
-  ioctl(slave, FIONREAD, &n);
-  close(slave);
-  return n;
 }
 
 // Keys typed ahead on the terminal are thrown away when a signal ends the
