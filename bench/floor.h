@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "floor_signals.h"
+
 struct floor_run {
   bool quiet; // -q: nothing on standard output, as the programs' -q
   const char *input, *output;
@@ -36,18 +38,6 @@ static inline void floor_fail(const char *what) {
 static inline void floor_refuse(const char *why) {
   fprintf(stderr, "%s\n", why);
   exit(75);
-}
-
-// As the programs' std::signal(sig, SIG_IGN) with glibc's BSD semantics,
-// which strict C does not get from signal().
-static inline void floor_ignore(int sig) {
-  struct sigaction action, old; // signal() asks for the old action
-  memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, sig);
-  action.sa_flags = SA_RESTART;
-  sigaction(sig, &action, &old);
 }
 
 // [-q] INPUT OUTPUT. `room` bytes of working memory are taken first: the
@@ -69,8 +59,7 @@ static inline void *floor_begin(struct floor_run *r, int argc, char **argv,
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF &&
         open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
       floor_fail("/dev/null");
-  floor_ignore(SIGPIPE);
-  floor_ignore(SIGXFSZ);
+  floor_take_signals();
   return memory;
 }
 

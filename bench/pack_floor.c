@@ -95,38 +95,6 @@ static struct scan take_tokens(const unsigned char *at,
   return (struct scan){at, put};
 }
 
-// packhex takes Ctrl+C, SIGTERM and SIGHUP (unless ignored at start) and
-// times a stopped reader with SIGALRM; the floor sets the same handlers.
-static void on_signal(int sig) {
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-static void on_timer(int sig) {
-  (void)sig;
-}
-
-static void take(int sig, void (*handler)(int)) {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
-  sigaction(sig, &action, NULL);
-}
-
-static void take_breaks(void) {
-  static const int taken[] = {SIGINT, SIGTERM, SIGHUP};
-  for (size_t i = 0; i < sizeof taken / sizeof taken[0]; ++i) {
-    struct sigaction old;
-    sigaction(taken[i], NULL, &old);
-    if (old.sa_handler != SIG_IGN) take(taken[i], on_signal);
-  }
-  take(SIGALRM, on_timer);
-}
-
 // A line's bytes wait whole until its end, from `bytes` up to `put`. Each
 // byte of a chunk ends at most one token, so room for a chunk's tokens is
 // made once a chunk, not once a token. The pointers live in main's
@@ -188,7 +156,6 @@ int main(int argc, char **argv) {
   unsigned char *bytes =
       floor_begin(&r, argc, argv, room, "pack_floor [-q] INPUT OUTPUT");
   unsigned char *put = bytes;
-  take_breaks();
   fill_table();
   floor_announce(&r, "  Программа трансляции машинных кодов из",
                  "      текстового формата в двоичный.");

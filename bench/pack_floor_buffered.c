@@ -16,8 +16,6 @@
 // the same write in another place among the reads.
 #include "floor.h"
 
-#include "floor_breaks.h"
-
 #include <stdint.h>
 
 enum {
@@ -74,7 +72,6 @@ int main(int argc, char **argv) {
                   "pack_floor_buffered [--line=CHARS:BYTES] [-q] INPUT OUTPUT");
   unsigned char *block = piece + kReadPiece;
   memset(block, 0x41, block_room);
-  floor_take_breaks();
   floor_announce(&r, "  Программа трансляции машинных кодов из",
                  "      текстового формата в двоичный.");
   floor_open_input(&r);

@@ -21,8 +21,6 @@ const Program kDumphex{
     .usage3 = "        filename1 - имя исходного двоичного файла",
     .option_help = kOptionHelp,
     .line_reserve = kLongestDumpLine,
-    .takes_break =
-        false, // the signals keep their default: the run ends at once
 };
 } // namespace
 

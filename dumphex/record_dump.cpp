@@ -3,6 +3,7 @@
 #include "record_dump.h"
 
 #include "address_label.h"
+#include "break_key.h"
 #include "dump_positions.h"
 #include "exit_status.h"
 #include "output_file.h"
@@ -67,27 +68,42 @@ std::string_view format_end_label(std::uint64_t address, char *room) {
   return {room, static_cast<std::size_t>(put_label(address, room) - room)};
 }
 
+namespace {
+
+// The next record. Reading may keep the program waiting (a FIFO, a
+// terminal): a signal then ends the run at once, and one that came while a
+// line was written ends it here, after the whole line.
+std::size_t read_next_record(RecordInput &input) {
+  InputWait wait(false);
+  return read_record(input, dump_position::read_record);
+}
+
+} // namespace
+
 int dump_records(Run &run, const DumpSettings &settings,
                  const FileNames &names) {
   namespace at = dump_position;
   RecordInput input;
   OutputFile output;
-  open_for_record_reading(input, names.input, at::open_input);
-  refuse_input_of_streams(input.file, run.quiet, at::input_streams);
-  skip_input(input, settings.skip,
-             {at::find_input_place, at::seek_input, at::seek_input_end,
-              at::skip_stream});
-  input.left = settings.length.value_or(input.left);
-  open_for_writing(output, names.output, input.file,
-                   {.screen_is_free = run.quiet,
-                    .open = at::open_output,
-                    .terminal = at::output_terminal});
+  {
+    InputWait wait(false); // a FIFO waits for its writer, a stream's skip
+    open_for_record_reading(input, names.input, at::open_input);
+    refuse_input_of_streams(input.file, run.quiet, at::input_streams);
+    skip_input(input, settings.skip,
+               {at::find_input_place, at::seek_input, at::seek_input_end,
+                at::skip_stream});
+    input.left = settings.length.value_or(input.left);
+    open_for_writing(output, names.output, input.file,
+                     {.screen_is_free = run.quiet,
+                      .open = at::open_output,
+                      .terminal = at::output_terminal});
+  }
   run.line.resize(kLongestDumpLine);
   const std::string_view line_end = settings.lf ? "\n" : "\r\n";
   // The offset in the input of the first byte dumped, unless an origin
   // is given; modulo 2^64, as packhex counts.
   std::uint64_t address = settings.origin.value_or(settings.skip);
-  while (std::size_t got = read_record(input, at::read_record)) {
+  while (std::size_t got = read_next_record(input)) {
     std::size_t count = settings.exact ? got : kRecordLength;
     std::string_view line = format_dump_line(
         input.record, count,

@@ -16,7 +16,6 @@ const Program kPackhex{
     .usage3 = "        filename1 - имя исходного текстового файла",
     .option_help = kOptionHelp,
     .line_reserve = 256, // a listing line of 128 tokens and their blanks
-    .takes_break = true,
 };
 } // namespace
 

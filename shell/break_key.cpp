@@ -5,6 +5,7 @@
 #include "spare_memory.h"
 #include "stop.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,10 +27,17 @@ enum : int {
 };
 
 // The handlers' state, the one global a signal handler needs.
-volatile std::sig_atomic_t pending = 0;        // set by a handler
-volatile std::sig_atomic_t first_signal = 0;   // the first that came
-volatile std::sig_atomic_t wait = not_waiting; // one of the states above
-volatile std::sig_atomic_t timer_rang = 0;     // the give-up timer's tick
+struct SignalState {
+  volatile std::sig_atomic_t pending = 0;        // set by a handler
+  volatile std::sig_atomic_t first_signal = 0;   // the first that came
+  volatile std::sig_atomic_t wait = not_waiting; // one of the states above
+  volatile std::sig_atomic_t timer_armed = 0;    // the give-up timer runs
+  volatile std::sig_atomic_t timer_rang = 0;     // and has ticked
+  volatile std::sig_atomic_t alarm_taken = 0;    // SIGALRM's handler is set
+  volatile std::sig_atomic_t alarm_ignored = 0;  // the caller ignored SIGALRM
+  volatile std::sig_atomic_t pipe_ignored = 0;   // the caller ignored SIGPIPE
+};
+SignalState state;
 
 constexpr int kTaken[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -41,17 +49,20 @@ sigset_t taken_signals() {
   return set;
 }
 
+bool is_taken(int sig) {
+  return sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+}
+
 #ifdef HEXPAIR_COVERAGE
 extern "C" void __gcov_dump();
 #endif
 
 // Only async-signal-safe calls from here on: open, write, close, tcflush,
-// sigaction, sigprocmask, raise, setitimer (alarm's own call on Linux).
-[[noreturn]] void restore_default_and_raise() {
+// tcgetpgrp, getpgrp, getpid, sigaction, sigprocmask, raise, setitimer.
+[[noreturn]] void die_by(int sig) {
 #ifdef HEXPAIR_COVERAGE
   __gcov_dump(); // a process that a signal ends writes no counts of its own
 #endif
-  int sig = first_signal;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -62,6 +73,14 @@ extern "C" void __gcov_dump();
   raise(sig);
   sigprocmask(SIG_UNBLOCK, &just_it, nullptr); // delivered here at the latest
   std::abort(); // the signal cannot be stopped once its default is back
+}
+
+// True where fd is a terminal whose foreground is another process group:
+// touching it would stop the process (SIGTTOU), or take another job's keys.
+// Any other terminal or file is the program's to use.
+bool in_background(int fd) {
+  pid_t front = tcgetpgrp(fd);
+  return front != -1 && front != getpgrp();
 }
 
 // Ends the terminal's line without waiting: a terminal whose output is
@@ -77,8 +96,23 @@ void end_terminal_line() {
   close(fd);
 }
 
-// The give-up timer ticks every half second from when it is armed, so that
-// a block write that waits returns to look.
+// The end by the first signal, from a handler or from the run frame. With
+// SIGTTOU held back, nothing here can stop the process, also where it is
+// sent to the background between the look and the call.
+[[noreturn]] void end_process(bool end_screen_line) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+  if (end_screen_line && !in_background(STDOUT_FILENO)) end_terminal_line();
+  // Keys typed ahead of a break would reach the shell as a command.
+  if (is_taken(state.first_signal) && !in_background(STDIN_FILENO))
+    tcflush(STDIN_FILENO, TCIFLUSH); // fails harmlessly when not a terminal
+  die_by(state.first_signal);
+}
+
+// The give-up timer ticks every half second from the first signal of a
+// block write, so that a write that waits returns to look.
 constexpr long kGiveUpTick = 500000; // half a second
 
 void set_timer(long microseconds) {
@@ -86,91 +120,119 @@ void set_timer(long microseconds) {
   setitimer(ITIMER_REAL, &period, nullptr);
 }
 
-void arm_give_up_timer() {
+using Handler = void (*)(int, siginfo_t *, void *);
+
+void take(int sig, Handler handler, int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_mask = taken_signals(); // one handler at a time
+  action.sa_flags = SA_SIGINFO | flags;
+  sigaction(sig, &action, nullptr);
+}
+
+bool ignored_by_caller(int sig) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  return old.sa_handler == SIG_IGN; // a program starts with no handler
+}
+
+// The interval timer's tick is sent by the kernel (SI_KERNEL), which no
+// other process can pass for; and only while the timer runs is it the
+// program's own (one left running by the caller is replaced when it first
+// runs).
+extern "C" void on_alarm(int, siginfo_t *info, void *) {
+  if (info->si_code == SI_KERNEL && state.timer_armed) {
+    state.timer_rang = 1;
+    return;
+  }
+  if (!state.alarm_ignored) die_by(SIGALRM);
+}
+
+void start_give_up_time() {
+  if (state.timer_armed) return; // the first signal started it
+  if (!state.alarm_taken) {
+    state.alarm_ignored = ignored_by_caller(SIGALRM);
+    // No SA_RESTART: the tick makes the write return to look.
+    take(SIGALRM, on_alarm, 0);
+    state.alarm_taken = 1;
+  }
+  state.timer_armed = 1;
   set_timer(kGiveUpTick);
 }
 
-void disarm_give_up_timer() {
-  set_timer(0);
-  timer_rang = 0;
+void stop_give_up_time() {
+  set_timer(0); // a tick still due is taken as the call returns
+  state.timer_armed = 0;
+  state.timer_rang = 0;
 }
 
-extern "C" void on_signal(int sig) {
-  if (first_signal == 0) first_signal = sig;
-  pending = 1;
-  switch (wait) {
+extern "C" void on_signal(int sig, siginfo_t *, void *) {
+  if (state.first_signal == 0) state.first_signal = sig;
+  state.pending = 1;
+  switch (state.wait) {
   case not_waiting:
     return;
   case stream_block:
-    arm_give_up_timer();
+    start_give_up_time();
     return;
   case input_mid_line:
   case screen_mid_line:
-    end_terminal_line();
-    break;
+    end_process(true);
   default:
-    break;
+    end_process(false);
   }
-  tcflush(STDIN_FILENO, TCIFLUSH); // fails harmlessly when not a terminal
-  restore_default_and_raise();
 }
 
-extern "C" void on_timer(int) {
-  timer_rang = 1;
-}
-
-void take(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_mask = taken_signals(); // one handler at a time
-  // No SA_RESTART: a call that waits returns to the handler's verdict
-  // instead of waiting on.
-  action.sa_flags = 0;
-  sigaction(sig, &action, nullptr);
+// The kernel's SIGPIPE or SIGXFSZ for a write of the process names the
+// process itself as its sender (SI_USER, its own pid); one from another
+// process names that one, and no process can pass for another.
+extern "C" void on_write_signal(int sig, siginfo_t *info, void *) {
+  if (info->si_code == SI_USER && info->si_pid == getpid()) return;
+  die_by(sig);
 }
 
 } // namespace
 
-void install_break_handlers() {
-  for (int sig : kTaken) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_IGN) take(sig, on_signal);
+void install_signal_handlers() {
+  for (int sig : {SIGPIPE, SIGXFSZ}) {
+    if (!ignored_by_caller(sig))
+      take(sig, on_write_signal, SA_RESTART);
+    else if (sig == SIGPIPE)
+      state.pipe_ignored = 1;
   }
-  take(SIGALRM, on_timer);
+  // No SA_RESTART: a call that waits returns to the handler's verdict
+  // instead of waiting on.
+  for (int sig : kTaken)
+    if (!ignored_by_caller(sig)) take(sig, on_signal, 0);
 }
 
 bool break_pending() {
-  return pending != 0;
+  return state.pending != 0;
 }
 
 void raise_break() {
-  pending = 0;
+  state.pending = 0;
   give_back_spare_memory(); // for the throw
   throw Stop{StopKind::break_key, ErrorCode{}, FailurePosition{}, std::nullopt,
              nullptr};
 }
 
-void discard_typed_keys() {
-  if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
-void end_by_break() {
-  restore_default_and_raise();
+void end_by_break(bool end_screen_line) {
+  end_process(end_screen_line);
 }
 
 // The state is set before the flag is looked at: a break after the look is
 // the handler's.
 InputWait::InputWait(bool end_screen_line) {
-  wait = end_screen_line ? input_mid_line : input;
-  if (pending) {
-    wait = not_waiting;
+  state.wait = end_screen_line ? input_mid_line : input;
+  if (state.pending) {
+    state.wait = not_waiting;
     raise_break();
   }
 }
 
 InputWait::~InputWait() {
-  wait = not_waiting;
+  state.wait = not_waiting;
 }
 
 int raise_if_stopped(int write_result) {
@@ -178,22 +240,31 @@ int raise_if_stopped(int write_result) {
   return write_result;
 }
 
+int raise_if_reader_left(int write_result) {
+  if ((write_result == EPIPE || write_result == ECONNRESET) &&
+      !state.pipe_ignored) {
+    if (state.first_signal == 0) state.first_signal = SIGPIPE;
+    raise_break();
+  }
+  return write_result;
+}
+
 // A signal before the look at the flag (one that came since the caller last
 // looked) is taken here, one after it by the handler as the state says. A
 // write that goes on leaves the state as the caller left it.
-WriteWait::WriteWait(OnSignal rule) : rule_(rule), outer_state_(wait) {
+WriteWait::WriteWait(OnSignal rule) : rule_(rule), outer_state_(state.wait) {
   switch (rule) {
   case OnSignal::go_on:
     return;
   case OnSignal::stop:
   case OnSignal::stop_end_line:
-    wait = rule == OnSignal::stop ? screen : screen_mid_line;
-    stopped_at_start_ = pending != 0;
+    state.wait = rule == OnSignal::stop ? screen : screen_mid_line;
+    stopped_at_start_ = state.pending != 0;
     return;
   case OnSignal::give_up:
-    wait = stream_block;
-    if (pending) {
-      arm_give_up_timer();
+    state.wait = stream_block;
+    if (state.pending) {
+      start_give_up_time();
       seen_ = true;
     }
     return;
@@ -202,20 +273,20 @@ WriteWait::WriteWait(OnSignal rule) : rule_(rule), outer_state_(wait) {
 
 WriteWait::~WriteWait() {
   if (rule_ == OnSignal::go_on) return;
-  wait = outer_state_;
-  // Once the state is back, no handler arms the timer any more.
-  if (rule_ == OnSignal::give_up && pending) disarm_give_up_timer();
+  state.wait = outer_state_;
+  // Once the state is back, no handler starts the timer any more.
+  if (rule_ == OnSignal::give_up && state.timer_armed) stop_give_up_time();
 }
 
 bool WriteWait::gives_up(bool took_bytes) {
-  if (rule_ != OnSignal::give_up) return false;
+  if (rule_ != OnSignal::give_up || !state.pending) return false;
   if (took_bytes) progressed_ = true;
-  if (pending && !seen_) { // the handler has just armed the timer
+  if (!seen_) { // the handler has just started the timer
     seen_ = true;
     progressed_ = false;
   }
-  if (timer_rang) {
-    timer_rang = 0;
+  if (state.timer_rang) {
+    state.timer_rang = 0;
     if (!progressed_) return true;
     progressed_ = false;
   }

@@ -1,30 +1,38 @@
-// The break key and its kin: SIGINT, SIGTERM and SIGHUP in a program that
-// takes them, and what each means wherever it comes. The handler notes the
-// first signal; the run ends at its next print item, or from the handler at
+// The break key and its kin: SIGINT, SIGTERM and SIGHUP, taken alike, and
+// what each means wherever it comes. The handler notes the first signal;
+// the run ends at its next print item or record, or from the handler at
 // once while the program waits (for input, or on a screen write); a block
-// write to a pipe is given up once its reader stops taking bytes. Only a
-// program that installs the handlers takes the signals; in any other the
-// flag is never set. The handlers' state is break_key.cpp's own.
+// write to a pipe is given up once its reader stops taking bytes. SIGPIPE,
+// SIGXFSZ and SIGALRM mean what they mean without the program, unless the
+// kernel sends them for the program's own writes and timer. The handlers'
+// state is break_key.cpp's own.
 #pragma once
 
 // Takes the three signals, each unless the caller left it ignored (a job in
-// the background, nohup), and the timer of a block write that waits.
-void install_break_handlers();
+// the background, nohup), and SIGPIPE and SIGXFSZ unless ignored: those the
+// kernel sends for the program's own writes are let pass, so that the write
+// fails with its errno; those that another process sends kill as by
+// default. SIGALRM keeps the caller's disposition until the give-up timer
+// first runs.
+void install_signal_handlers();
 bool break_pending();
 // Acts on the break: its flag is cleared, the signal is kept, and the run
 // stops by a Stop (stop.h).
 [[noreturn]] void raise_break();
-// Throws away keys typed ahead when standard input is a terminal.
-void discard_typed_keys();
 // Ends the process by the first signal that came, as the shell expects of a
-// program that a signal stopped: a shell loop around it stops too.
-[[noreturn]] void end_by_break();
+// program that a signal stopped: a shell loop around it stops too. A
+// terminal's unfinished line is ended first (with end_screen_line) and keys
+// typed ahead are thrown away (after a break key), each only where the
+// program is in the terminal's foreground: a job in the background is not
+// stopped for it (SIGTTOU), nor takes keys typed for another.
+[[noreturn]] void end_by_break(bool end_screen_line);
 
-// A stretch in which the program may wait for input (opening the listing,
-// reading a line of it): a break already pending stops the run at its start
-// as at a print item; one that comes during it ends the process at once.
-// Nothing is being written then, so the output keeps its whole blocks. With
-// end_screen_line, the handler first ends the terminal's unfinished line.
+// A stretch in which the program may wait for input (opening the input,
+// reading a line or record of it): a break already pending stops the run at
+// its start as at a print item; one that comes during it ends the process
+// at once. Nothing is being written then, so the output keeps its whole
+// blocks and lines. With end_screen_line, the handler first ends the
+// terminal's unfinished line.
 class InputWait {
 public:
   explicit InputWait(bool end_screen_line);
@@ -48,8 +56,9 @@ enum class OnSignal {
   // bytes have gone out.
   stop_end_line,
   // A block write to a pipe or device: it goes on while the reader takes
-  // bytes; once a signal has come, a tick of the half-second timer with no
-  // byte taken since the tick before gives it up.
+  // bytes; the first signal starts the half-second timer (later ones do not
+  // put it off), and a tick with no byte taken since the tick before gives
+  // the write up.
   give_up,
 };
 
@@ -58,6 +67,12 @@ constexpr int kStoppedBySignal = -1;
 // The run stops by the break where a write stopped for it; any other
 // result is given back.
 int raise_if_stopped(int write_result);
+// A write to the output whose reader has gone (EPIPE, or ECONNRESET on a
+// socket) ends the run as it ends every filter: nothing more is written,
+// and the process dies by SIGPIPE (by a break that came first, if one did).
+// Where the caller started the program with SIGPIPE ignored, the failure is
+// given back to be reported, as is any other result.
+int raise_if_reader_left(int write_result);
 
 // One write of write_all under its rule, from before its first byte to after
 // its last: a signal that comes during it is taken as the rule says. The

@@ -78,9 +78,9 @@ void refuse_terminal(OutputFile &f, const OutputRule &rule) {
 
 void write_pieces(OutputFile &f, iovec *pieces, int count,
                   FailurePosition where) {
-  int err = raise_if_stopped(
+  int err = raise_if_reader_left(raise_if_stopped(
       write_all(f.file.fd, pieces, count,
-                f.stream ? OnSignal::give_up : OnSignal::go_on));
+                f.stream ? OnSignal::give_up : OnSignal::go_on)));
   if (err != 0) fail(err, f.file, where);
 }
 

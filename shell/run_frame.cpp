@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -149,7 +148,6 @@ int report_stop(Run &run, const Stop &stop) {
     } catch (const Stop &) {
     }
   }
-  discard_typed_keys();
   return kExitBreak;
 }
 
@@ -238,9 +236,7 @@ std::optional<int> start_run(Run &run, const Program &program,
     return standard_streams_failure(program, err);
   // A full disk or a file-size limit must give error 61, a closed pipe on
   // standard output must not end the run.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  if (program.takes_break) install_break_handlers();
+  install_signal_handlers();
   run.program = program.name;
   run.quiet = command.quiet;
   run.console.terminal = isatty(run.console.fd) != 0;
@@ -258,8 +254,8 @@ int report_out_of_memory(Run &run) {
 int end_run(Run &run, int status) {
   // The prompt that follows starts on a line of its own, unless a break
   // came in the meantime.
-  if (line_open_on_terminal(run.console))
-    write_all(run.console.fd, "\n", OnSignal::stop_end_line);
-  if (status == kExitBreak) end_by_break();
+  bool line_open = line_open_on_terminal(run.console);
+  if (status == kExitBreak) end_by_break(line_open);
+  if (line_open) write_all(run.console.fd, "\n", OnSignal::stop_end_line);
   return status;
 }

@@ -37,7 +37,6 @@ struct Program {
   std::string_view usage1, usage3;               // the usage lines that differ
   std::span<const std::string_view> option_help; // its own options in --help
   std::size_t line_reserve; // taken before the first step, or the run ends
-  bool takes_break;         // SIGINT, SIGTERM and SIGHUP set the break flag
 };
 
 // The steps of run_program, in its order.

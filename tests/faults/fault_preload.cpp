@@ -1,5 +1,6 @@
 // LD_PRELOAD library for the fault tests: logs every file call a program
-// makes and makes the Nth call of one kind fail with a chosen errno.
+// makes and makes the Nth call of one kind fail with a chosen errno, or
+// sends a signal right after it.
 //
 //   HEXPAIR_FAULT_LOG    file that gets one line per call: kind, descriptor,
 //                        bytes moved or descriptor opened, "ok" or "fail"
@@ -7,11 +8,14 @@
 //                        close, fcntl, ftruncate, lseek
 //   HEXPAIR_FAULT_NTH    which call of that kind fails (1-based)
 //   HEXPAIR_FAULT_ERRNO  the errno it fails with
+//   HEXPAIR_FAULT_SIGNAL instead: the call is made, and the process sends
+//                        itself this signal as it returns
 //
 // Calls on descriptors 0, 1 and 2 are neither logged nor failed: screen
 // output never fails. The log goes out through raw system calls so that it
 // never passes through the functions it watches.
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,7 @@ struct Plan {
   const char *kind = nullptr;
   long nth = 0;
   int err = 0;
+  int signal = 0;
   long seen[10] = {}; // calls of each kind so far
 };
 
@@ -63,14 +68,16 @@ void set_up() {
   if (const char *n = std::getenv("HEXPAIR_FAULT_NTH")) plan.nth = std::atol(n);
   if (const char *e = std::getenv("HEXPAIR_FAULT_ERRNO"))
     plan.err = std::atoi(e);
+  if (const char *s = std::getenv("HEXPAIR_FAULT_SIGNAL"))
+    plan.signal = std::atoi(s);
 }
 
 bool watched(int fd) {
   return fd > 2;
 }
 
-// Counts the call; true when this is the one to fail.
-bool fails_now(Kind kind) {
+// Counts the call; true when this is the chosen one.
+bool chosen_now(Kind kind) {
   set_up();
   long n = ++plan.seen[kind];
   return plan.kind && std::strcmp(plan.kind, kKinds[kind]) == 0 &&
@@ -89,11 +96,13 @@ template <typename F> F real(const char *name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-// Runs the real call unless this one is to fail; logs either way.
+// Runs the real call unless this one is to fail; logs either way. The
+// chosen call, when a signal is asked for, is made and then signalled.
 template <typename Call>
 long watch(Kind kind, int fd, const char *path, Call call) {
   if (!path && !watched(fd)) return call();
-  if (fails_now(kind)) {
+  bool chosen = chosen_now(kind);
+  if (chosen && plan.signal == 0) {
     if (kind == k_close) call(); // Linux frees the descriptor even then
     log_call(kind, fd, path, -1, true);
     errno = plan.err;
@@ -102,6 +111,7 @@ long watch(Kind kind, int fd, const char *path, Call call) {
   long r = call();
   int saved = errno;
   log_call(kind, fd, path, r, false);
+  if (chosen) kill(getpid(), plan.signal);
   errno = saved;
   return r;
 }

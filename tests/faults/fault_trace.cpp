@@ -40,6 +40,8 @@ TracedRun run_traced(const std::string &exe,
       setenv("HEXPAIR_FAULT_KIND", fault.kind.c_str(), 1);
       setenv("HEXPAIR_FAULT_NTH", std::to_string(fault.nth).c_str(), 1);
       setenv("HEXPAIR_FAULT_ERRNO", std::to_string(fault.err).c_str(), 1);
+      if (fault.signal != 0)
+        setenv("HEXPAIR_FAULT_SIGNAL", std::to_string(fault.signal).c_str(), 1);
     }
     alarm(20); // a hang ends as SIGALRM, which no expected status matches
   };

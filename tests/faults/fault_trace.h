@@ -21,6 +21,7 @@ struct Fault {
   std::string kind; // empty: count only
   long nth = 0;
   int err = 0;
+  int signal = 0; // sent right after the call, which then does not fail
 };
 
 struct TracedRun {

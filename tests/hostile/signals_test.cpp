@@ -1,8 +1,9 @@
-// SIGINT, SIGTERM and SIGHUP at the ends of a packhex run that wait: a
-// screen write on a full pipe, the line on standard error, a terminal
-// stopped with Ctrl+S, a block write to a file, a block write to a reader
-// that has stopped. Each moment is found in /proc or in the file system,
-// not from a clock: the signal is sent once the process is seen there.
+// SIGINT, SIGTERM and SIGHUP at the ends of a run that wait: a screen
+// write on a full pipe, the line on standard error, a terminal stopped with
+// Ctrl+S, a block write to a file, a block or line write to a reader that
+// has stopped. Each moment is found in /proc or in the file system, not
+// from a clock: the signal is sent once the process is seen there.
+#include "stalled_write.h"
 #include "test_support.h"
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,7 +46,11 @@ void expect_whole_blocks(const std::string &output, const std::string &bytes) {
   EXPECT_TRUE(output == bytes.substr(0, output.size()));
 }
 
-TEST(Signals, PackhexTakesThemUnlessIgnoredAndDumphexLeavesThem) {
+// Both programs take the three, and SIGPIPE and SIGXFSZ, each unless the
+// caller ignored it; SIGQUIT keeps its default (a core, for debugging), and
+// so does SIGALRM until the give-up timer first runs. A signal while the
+// input keeps the program waiting ends it at once.
+TEST(Signals, BothTakeThemUnlessIgnored) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0); // no writer: it waits
   for (const char *exe : {HEXPAIR_PACKHEX, HEXPAIR_DUMPHEX}) {
@@ -56,14 +62,16 @@ TEST(Signals, PackhexTakesThemUnlessIgnoredAndDumphexLeavesThem) {
         eventually([&] { return sleeps_in(child.pid, "wait_for_partner"); }));
     unsigned long long caught = signal_mask(child.pid, "SigCgt");
     unsigned long long ignored = signal_mask(child.pid, "SigIgn");
-    bool takes = std::string(exe) == HEXPAIR_PACKHEX;
-    EXPECT_EQ(in_mask(caught, SIGINT), takes);
-    EXPECT_EQ(in_mask(caught, SIGHUP), takes);
+    for (int sig : {SIGINT, SIGHUP, SIGPIPE, SIGXFSZ})
+      EXPECT_TRUE(in_mask(caught, sig)) << sig;
+    for (int sig : {SIGQUIT, SIGALRM})
+      EXPECT_FALSE(in_mask(caught, sig) || in_mask(ignored, sig)) << sig;
     EXPECT_FALSE(in_mask(caught, SIGTERM));
     EXPECT_TRUE(in_mask(ignored, SIGTERM));
     kill(child.pid, SIGTERM); // ignored: it goes on waiting
     kill(child.pid, SIGHUP);
-    EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + SIGHUP);
+    EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + SIGHUP);
+    EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
     close(child.stdout_fd);
     close(child.stderr_fd);
   }
@@ -158,6 +166,60 @@ TEST(Signals, CtrlCOnATerminalStoppedWithCtrlS) {
   EXPECT_TRUE(read_file(dir / "out") == bytes.substr(0, 2 * 512));
 }
 
+// True once the process has ended and waits to be reaped.
+bool ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
+}
+
+// Bytes waiting to be read from the terminal whose master side is given.
+int typed_ahead(int master) {
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int n = -1;
+  ioctl(slave, FIONREAD, &n);
+  close(slave);
+  return n;
+}
+
+// Reading a terminal, which waits for the next line: Ctrl+C ends the run
+// at once, with the whole lines or blocks written before. dumphex has
+// written the line of the 16 characters typed and waits for a record after
+// the line end, packhex has written the block of the first 32 lines.
+TEST(Signals, CtrlCWhileATerminalIsRead) {
+  const std::string bytes = random_bytes(33 * 16, 24);
+  const std::string digits = "0123456789ABCDEF";
+  struct Case {
+    const char *exe;
+    std::string typed, output;
+  };
+  const Case cases[] = {
+      {HEXPAIR_DUMPHEX, digits + "\n", reference_dump(digits)},
+      {HEXPAIR_PACKHEX, reference_dump(bytes, {"\n"}), bytes.substr(0, 512)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.exe);
+    TempDir dir;
+    TerminalChild child =
+        start_on_terminal(c.exe, {"-", "out"}, in_folder(dir.path()));
+    read_until(child.terminal, "Трансляция\n");
+    ASSERT_EQ(write(child.terminal, c.typed.data(), c.typed.size()),
+              static_cast<ssize_t>(c.typed.size()));
+    ASSERT_TRUE(eventually([&] {
+      return typed_ahead(child.terminal) == 0 &&
+             sleeps_in(child.pid, "wait_woken");
+    }));
+    ASSERT_EQ(write(child.terminal, "\x03", 1), 1);
+    RunResult r = finish_on_terminal(child, 10);
+    EXPECT_EQ(r.status, kKilledBy + SIGINT);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(read_file(dir / "out") == c.output)
+        << read_file(dir / "out").size() << " bytes";
+  }
+}
+
 // One block of 24 MiB, written to a file in one call: the signal comes
 // once the file is seen to grow, and the block is finished first.
 TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
@@ -194,44 +256,10 @@ TEST(Signals, DuringABlockWriteToAFileTheBlockIsFinished) {
   }
 }
 
-// The bytes of a block of n, without a period: a write that lost its place
-// in the block, and wrote a part again, would show.
-std::string block_bytes(std::size_t n) {
-  return random_bytes(n, 31);
-}
-
-// packhex writing a block of `tokens` bytes (a line of them, and the same
-// line again unless it is the last) into a FIFO of 4 KiB that nobody reads
-// yet, once it is seen to wait in the write. The reader is the caller's,
-// not blocking.
-struct WaitingWrite {
-  int reader;
-  Child child;
-};
-WaitingWrite start_block_write(const TempDir &dir, std::size_t tokens,
-                               bool quiet = false, bool last = false) {
-  std::string line;
-  for (char byte : block_bytes(tokens)) {
-    char token[4];
-    std::snprintf(token, sizeof token, "%02X ",
-                  static_cast<unsigned char>(byte));
-    line += token;
-  }
-  write_file(dir / "in", line + "\r\n" + (last ? "" : line + "\r\n"));
-  EXPECT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
-  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  std::vector<std::string> args = {"in", "out"};
-  if (quiet) args.push_back("-q");
-  Child child = start_executable(HEXPAIR_PACKHEX, args, in_folder(dir.path()));
-  EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_write"); }));
-  return {reader, child};
-}
-
-// A block write to a FIFO whose reader has stopped reading cannot be
-// finished: the signal ends the run within a second, by that signal (by
+// A block or line write to a FIFO whose reader has stopped reading cannot
+// be finished: the signal ends the run within a second, by that signal (by
 // the first, when two come).
-TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
+TEST(Signals, AWriteToAStoppedReaderIsGivenUpWithinASecond) {
   struct Case {
     std::vector<int> signals;
     int ends_by;
@@ -242,24 +270,62 @@ TEST(Signals, ABlockWriteToAStoppedReaderIsGivenUpWithinASecond) {
       {{SIGHUP}, SIGHUP},
       {{SIGHUP, SIGINT}, SIGHUP},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(signal_name(c.signals[0]) + " first");
-    TempDir dir;
-    auto [reader, child] = start_block_write(dir, 6000);
-    const auto sent = std::chrono::steady_clock::now();
-    for (int sig : c.signals)
-      kill(child.pid, sig);
-    EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
-    // At the first tick, half a second on: the bytes taken before the
-    // signal do not count as the reader's progress.
-    EXPECT_LT(std::chrono::steady_clock::now() - sent,
-              std::chrono::milliseconds(900));
-    // The reader sees the stream end after what was taken.
-    EXPECT_EQ(read_until(reader, "never").size(), 4096u);
-    close(reader);
-    close(child.stdout_fd);
-    close(child.stderr_fd);
-  }
+  for (const StalledWriter &w : stalled_writers())
+    for (const Case &c : cases) {
+      SCOPED_TRACE(w.name + ", " + signal_name(c.signals[0]) + " first");
+      TempDir dir;
+      auto [reader, child] = w.start(dir, {});
+      const auto sent = std::chrono::steady_clock::now();
+      for (int sig : c.signals)
+        kill(child.pid, sig);
+      EXPECT_EQ(wait_at_most(child.pid, 1), kKilledBy + c.ends_by);
+      // At the first tick, half a second on: the bytes taken before the
+      // signal do not count as the reader's progress.
+      EXPECT_LT(std::chrono::steady_clock::now() - sent,
+                std::chrono::milliseconds(900));
+      // The reader sees the stream end after what was taken.
+      EXPECT_TRUE(read_until(reader, "never") == w.taken);
+      EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
+      close(reader);
+      close(child.stdout_fd);
+      close(child.stderr_fd);
+    }
+}
+
+// The first signal starts the give-up time, and later ones do not put it
+// off: a signal every fifth of a second still ends the stalled write at the
+// first tick, half a second after the first.
+TEST(Signals, LaterSignalsDoNotPutOffTheGiveUp) {
+  using std::chrono::steady_clock;
+  for (const StalledWriter &w : stalled_writers())
+    for (int sig : kSignals) {
+      SCOPED_TRACE(w.name + ", " + signal_name(sig));
+      TempDir dir;
+      auto [reader, child] = w.start(dir, {});
+      const auto first = steady_clock::now();
+      int raw = 0;
+      bool ended = false;
+      for (int i = 0; i < 15 && !ended; ++i) {
+        kill(child.pid, sig);
+        const auto next = steady_clock::now() + std::chrono::milliseconds(200);
+        while (!ended && steady_clock::now() < next) {
+          ended = waitpid(child.pid, &raw, WNOHANG) == child.pid;
+          usleep(1000);
+        }
+      }
+      const auto took = steady_clock::now() - first;
+      EXPECT_TRUE(ended) << "still running after 15 signals";
+      int status = !ended             ? wait_at_most(child.pid, 10)
+                   : WIFSIGNALED(raw) ? kKilledBy + WTERMSIG(raw)
+                                      : WEXITSTATUS(raw);
+      EXPECT_EQ(status, kKilledBy + sig);
+      EXPECT_LT(took, std::chrono::milliseconds(1200));
+      EXPECT_TRUE(read_until(reader, "never") == w.taken);
+      EXPECT_EQ(read_until(child.stderr_fd, "never"), "");
+      close(reader);
+      close(child.stdout_fd);
+      close(child.stderr_fd);
+    }
 }
 
 // A reader that goes on reading, slowly: the block is finished however
@@ -331,24 +397,6 @@ TEST(Signals, WithQuietTheRunEndsWhereTheMarkWouldBe) {
   close(child.stdout_fd);
   close(child.stderr_fd);
   EXPECT_TRUE(output == block_bytes(6000)) << output.size() << " bytes";
-}
-
-// True once the process has ended and waits to be reaped.
-bool ended(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0;
-}
-
-// Bytes waiting to be read from the terminal whose master side is given.
-int typed_ahead(int master) {
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  int n = -1;
-  ioctl(slave, FIONREAD, &n);
-  close(slave);
-  return n;
 }
 
 // Keys typed ahead on the terminal are thrown away when a signal ends the
