@@ -5,6 +5,7 @@
 #include "address_label.h"
 #include "dump_positions.h"
 #include "exit_status.h"
+#include "hex_digits.h"
 #include "output_file.h"
 
 #include <cstring>
@@ -13,7 +14,6 @@ std::string_view
 format_dump_line(const std::array<unsigned char, kRecordLength> &record,
                  std::size_t count, std::optional<std::uint64_t> address,
                  char *room) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   char *at = room;
   if (address) {
     AddressRoom label;
@@ -25,8 +25,8 @@ format_dump_line(const std::array<unsigned char, kRecordLength> &record,
     *at++ = ' ';
   }
   for (std::size_t i = 0; i < count; ++i) {
-    at[0] = digits[record[i] >> 4];
-    at[1] = digits[record[i] & 0xF];
+    at[0] = kHexDigits[record[i] >> 4];
+    at[1] = kHexDigits[record[i] & 0xF];
     at[2] = ' ';
     at += 3;
   }

@@ -14,10 +14,6 @@ constexpr const char *kSameFile = "the output names the input file";
 constexpr const char *kScreenFile = "standard output is the output file";
 constexpr const char *kErrorsFile = "standard error is the output file";
 
-bool same_file(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // What the shell opens for > and >>: a file that screen text could spoil.
 bool holds_data(const struct stat &st) {
   return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
