@@ -138,9 +138,9 @@ inline bool take_plain_line(std::string_view line, PendingBytes &pending) {
 // doubled separators, a label token first (as dumphex --addresses writes
 // it), which is passed over as the rule passes it over. A line whose first
 // token begins with any other byte (a comment line, an invalid token) is
-// left to the rule before room is made: a long comment line takes none. It
-// must give the rule's bytes for every line it takes: FastPaths.EveryShort-
-// Line holds it to that.
+// left to the rule before room is made: a long comment line takes none.
+// It must give the rule's bytes for every line it takes:
+// FastPaths.EveryShortLine holds it to that.
 [[gnu::noinline]] bool take_scanned_line(std::string_view line,
                                          PendingBytes &pending) {
   // The scan runs on a local scanner that stays in registers: one that
@@ -148,11 +148,12 @@ inline bool take_plain_line(std::string_view line, PendingBytes &pending) {
   Scanner s;
   start_scan(s, line);
   skip_separators(s);
-  if (s.position > s.length) return true; // separators only: no byte
-  if (s.current == '/')
+  if (s.current == '/') {
     skip_token(s); // the label token
-  else if (digit_of(static_cast<char>(s.current)) < 0)
-    return false;
+  } else if (digit_of(static_cast<char>(s.current)) < 0) {
+    // Separators only give no byte; any other line is the rule's.
+    return s.position > s.length;
+  }
   long count = scanned_bytes(s, room_for(pending, most_bytes(line.size())));
   if (count < 0) return false;
   pending.size += static_cast<std::size_t>(count);

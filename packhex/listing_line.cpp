@@ -16,10 +16,6 @@ bool is_comment_mark(char c) {
   return c == ';' || c == '#';
 }
 
-bool is_label_mark(char c) {
-  return c == '/';
-}
-
 // The fault of a token, a view into its line.
 LineFault fault_at(std::string_view line, std::string_view token, Fault kind) {
   constexpr std::size_t kLongest = UINT32_MAX; // longer ones are shown cut
@@ -41,14 +37,17 @@ TokenByte token_byte(std::string_view token) {
   return {Fault::none, static_cast<unsigned char>(value)};
 }
 
-LineFault line_bytes_by_rule(std::string_view line, PendingBytes &pending) {
+// Out of line: it takes few of the lines of a listing, and inlined it would
+// make the loop that takes every line slower.
+[[gnu::noinline]] LineFault line_bytes_by_rule(std::string_view line,
+                                               PendingBytes &pending) {
   const std::size_t before = pending.size;
   Scanner s;
   start_scan(s, line);
   for (bool first = true; take_next_token(s); first = false) {
     std::string_view token = s.token;
-    if (first && is_comment_mark(token[0])) break;  // a comment line
-    if (first && is_label_mark(token[0])) continue; // a label token
+    if (first && is_comment_mark(token[0])) break; // a comment line
+    if (first && token[0] == '/') continue;        // a label token
     TokenByte t = token_byte(token);
     if (t.fault != Fault::none) {
       pending.size = before;
@@ -69,7 +68,9 @@ LineFault take_line_bytes(std::string_view line, PendingBytes &pending) {
 LineFault check_address_label(std::string_view line, std::uint64_t address) {
   Scanner s;
   start_scan(s, line);
-  if (!take_next_token(s) || !is_label_mark(s.token[0])) return {};
+  skip_separators(s);
+  if (s.current != '/') return {}; // no label token
+  take_token(s);
   if (!is_address_label(s.token) || label_address(s.token) == address)
     return {};
   return fault_at(line, s.token, Fault::address_mismatch);

@@ -41,10 +41,8 @@ bool open_files(Run &run, const FileNames &names, Files &files) {
 // Reads the next line; true when it is the last one. Only a line that the
 // chunk does not hold may keep the program waiting for input.
 bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
-  // The quick way leaves the byte after the line in the chunk: the end test
-  // then reads nothing.
   if (take_line_in_chunk(input, line)) [[likely]]
-    return end_of_input(input, at::end_test);
+    return end_of_input_in_chunk(input, at::end_test);
   InputWait wait(line_open_on_terminal(run.console));
   line = read_line(input, run.line, at::read_line);
   return end_of_input(input, at::end_test);

@@ -80,15 +80,23 @@ const std::vector<ReadLineCase> kReadLineCases = {
      {{std::string("\0\xff", 2), true}}},
 };
 
-// The two ways to the next line: read_line alone, and the quick way of a
-// line in the chunk first, as packhex reads.
+// The two ways to the next line and the end-of-input test after it:
+// read_line alone, and the quick way of a line in the chunk first, as
+// packhex reads.
 enum class Way { read_line, quick_first };
 const Way kWays[] = {Way::read_line, Way::quick_first};
 
-std::string_view next_line(LineInput &f, std::string &buffer, Way way) {
+struct LineRead {
   std::string_view line;
-  if (way == Way::quick_first && take_line_in_chunk(f, line)) return line;
-  return read_line(f, buffer, kHere);
+  bool end; // the end-of-input test right after the line
+};
+
+LineRead next_line(LineInput &f, std::string &buffer, Way way) {
+  std::string_view line;
+  if (way == Way::quick_first && take_line_in_chunk(f, line))
+    return {line, end_of_input_in_chunk(f, kHere)};
+  line = read_line(f, buffer, kHere);
+  return {line, end_of_input(f, kHere)};
 }
 
 std::string way_name(Way way) {
@@ -106,9 +114,9 @@ TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
       open_for_line_reading(f, name, kHere);
       std::string buffer;
       for (const Line &expected : c.lines) {
-        std::string_view line = next_line(f, buffer, way);
-        EXPECT_EQ(end_of_input(f, kHere), expected.end_after);
-        EXPECT_EQ(line, expected.text); // the view holds across the end test
+        LineRead read = next_line(f, buffer, way);
+        EXPECT_EQ(read.end, expected.end_after);
+        EXPECT_EQ(read.line, expected.text); // the view holds past the test
       }
     }
 }
@@ -133,9 +141,9 @@ std::vector<std::string> read_all_lines(const std::string &bytes, Way way) {
   std::string buffer;
   bool end = end_of_input(f, kHere);
   while (!end) {
-    std::string_view line = next_line(f, buffer, way);
-    end = end_of_input(f, kHere); // the view holds across the end test
-    lines.emplace_back(line);
+    LineRead read = next_line(f, buffer, way);
+    end = read.end;
+    lines.emplace_back(read.line); // the view holds across the end test
   }
   return lines;
 }
