@@ -10,16 +10,12 @@
 
 namespace {
 
-int digit_of(char ch) {
-  return hex_digit_value(ch);
-}
-
 // Tokens of three characters or more: leading zeros, a value over FF or no
 // hex digits. They are rare, so this stays out of the token loop.
 [[gnu::cold]] int long_token_value(std::string_view token) {
   int value = 0;
   for (char ch : token) {
-    int digit = digit_of(ch);
+    int digit = hex_digit_value(ch);
     if (digit < 0) return -1;
     // Past FF the value only has to stay past it: any digit may follow.
     if (value <= 0xFF) value = value * 16 + digit;
@@ -35,8 +31,8 @@ int digit_of(char ch) {
 // and FastPaths.EveryShortLine hold it to that.
 inline int value_or_negative(std::string_view token) {
   if (token.size() == 2) [[likely]]
-    return digit_of(token[0]) * 16 + digit_of(token[1]);
-  if (token.size() == 1) return digit_of(token[0]);
+    return hex_digit_value(token[0]) * 16 + hex_digit_value(token[1]);
+  if (token.size() == 1) return hex_digit_value(token[0]);
   return long_token_value(token);
 }
 
@@ -68,21 +64,22 @@ inline long plain_line_bytes(std::string_view line, char *out) {
   long count = 0;
   // Two digits and a separator, as between the bytes of a dump line.
   for (; end - at > 2; at += 3) {
-    int value = digit_of(at[0]) * 16 + digit_of(at[1]);
+    int value = hex_digit_value(at[0]) * 16 + hex_digit_value(at[1]);
     if (value < 0 || !is_separator(static_cast<unsigned char>(at[2]))) break;
     out[count++] = static_cast<char>(value);
   }
   // One digit and a separator, as in hand-written lines of small values.
   for (; end - at > 1; at += 2) {
-    int value = digit_of(at[0]);
+    int value = hex_digit_value(at[0]);
     if (value < 0 || !is_separator(static_cast<unsigned char>(at[1]))) break;
     out[count++] = static_cast<char>(value);
   }
   // A last token of two digits or one, as one token on a line of its own.
   if (at == end) return count;
   if (end - at <= 2) {
-    int value = end - at == 2 ? digit_of(at[0]) * 16 + digit_of(at[1])
-                              : digit_of(at[0]);
+    int value = end - at == 2
+                    ? hex_digit_value(at[0]) * 16 + hex_digit_value(at[1])
+                    : hex_digit_value(at[0]);
     if (value >= 0) {
       out[count] = static_cast<char>(value);
       return count + 1;
@@ -96,7 +93,7 @@ inline long plain_line_bytes(std::string_view line, char *out) {
       ++at;
     int value = 0;
     for (int counted = 0; at != end; ++at) {
-      int digit = digit_of(*at);
+      int digit = hex_digit_value(*at);
       if (digit < 0) break;
       if (++counted > 2) return -1; // a value over FF
       value = value * 16 + digit;
@@ -118,8 +115,9 @@ std::size_t most_bytes(std::size_t n) {
 // line. It must give the rule's byte: FastPaths.EveryTokenOfOneOrTwoBytes
 // holds it to that.
 inline bool take_one_token_line(std::string_view line, PendingBytes &pending) {
-  int value = line.size() == 2 ? digit_of(line[0]) * 16 + digit_of(line[1])
-                               : digit_of(line[0]);
+  int value = line.size() == 2
+                  ? hex_digit_value(line[0]) * 16 + hex_digit_value(line[1])
+                  : hex_digit_value(line[0]);
   if (value < 0) return false;
   *room_for(pending, 1) = static_cast<char>(value);
   ++pending.size;
@@ -150,7 +148,7 @@ inline bool take_plain_line(std::string_view line, PendingBytes &pending) {
   skip_separators(s);
   if (s.current == '/') {
     skip_token(s); // the label token
-  } else if (digit_of(static_cast<char>(s.current)) < 0) {
+  } else if (hex_digit_value(static_cast<char>(s.current)) < 0) {
     // Separators only give no byte; any other line is the rule's.
     return s.position > s.length;
   }
@@ -169,7 +167,7 @@ bool take_line_fast(std::string_view line, PendingBytes &pending) {
       return true;
   } else if (n == 0) {
     return true; // an empty line gives nothing
-  } else if (digit_of(line[0]) >= 0) [[likely]] {
+  } else if (hex_digit_value(line[0]) >= 0) [[likely]] {
     // A line that begins with a hex digit may be plain.
     if (take_plain_line(line, pending)) [[likely]]
       return true;
