@@ -3,6 +3,7 @@
 #include "hex_tokens.h"
 
 #include "cpu_check.h"
+#include "hex_digits.h"
 
 #include <array>
 #include <cstring>
@@ -13,13 +14,11 @@
 
 namespace {
 
-constexpr char kDigits[] = "0123456789ABCDEF";
-
 // The two digits of every byte value, as they are written.
 constexpr auto kPairs = [] {
   std::array<std::array<char, 2>, 256> pairs{};
   for (std::size_t b = 0; b < 256; ++b)
-    pairs[b] = {kDigits[b >> 4], kDigits[b & 0xF]};
+    pairs[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF]};
   return pairs;
 }();
 
@@ -148,7 +147,7 @@ put_record_tokens_ssse3(const unsigned char *records, std::size_t count,
     return token >= 8 ? 2 * (token - 8) + digit : -1;
   });
   const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(
-      kDigits)); // the sixteen, without the terminating zero
+      kHexDigits)); // the sixteen, without the terminating zero
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i first[3] = {load(kFirst[0]), load(kFirst[1]), load(kFirst[2])};
   const __m128i second[3] = {load(kSecond[0]), load(kSecond[1]),

@@ -6,6 +6,7 @@
 #include "break_key.h"
 #include "dump_positions.h"
 #include "exit_status.h"
+#include "hex_digits.h"
 #include "output_file.h"
 
 #include <cstring>
@@ -26,10 +27,9 @@ char *put_label(std::uint64_t address, char *at) {
 } // namespace
 
 char *put_tokens(const unsigned char *bytes, std::size_t count, char *at) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < count; ++i) {
-    at[0] = digits[bytes[i] >> 4];
-    at[1] = digits[bytes[i] & 0xF];
+    at[0] = kHexDigits[bytes[i] >> 4];
+    at[1] = kHexDigits[bytes[i] & 0xF];
     at[2] = ' ';
     at += 3;
   }

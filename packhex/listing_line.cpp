@@ -1,63 +1,19 @@
-// Listing lines. Every token of a data line is converted, however many
-// separators follow the last one.
+// Listing lines: the rule, and the way packhex takes a line, through the
+// fast paths first and through the rule for every line they leave.
 #include "listing_line.h"
 
 #include "address_label.h"
+#include "hex_digits.h"
+#include "listing_fast_paths.h"
 #include "scanner.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace {
 
-// Digit values by byte code, and kNoDigit for every byte that is no hex
-// digit: this runs for every character of a listing. kNoDigit is so far
-// below zero that two digits make a negative value whenever either is none:
-// 16 * kNoDigit + 15 and 16 * 15 + kNoDigit are both below zero.
-constexpr int kNoDigit = -256;
-constexpr std::array<short, 256> kHexDigit = [] {
-  std::array<short, 256> table{};
-  for (int c = 0; c < 256; ++c)
-    table[static_cast<std::size_t>(c)] =
-        static_cast<short>(c >= '0' && c <= '9'   ? c - '0'
-                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                  : kNoDigit);
-  return table;
-}();
-
-bool is_comment_mark(int c) {
+bool is_comment_mark(char c) {
   return c == ';' || c == '#';
-}
-
-int digit_of(char ch) {
-  return kHexDigit[static_cast<unsigned char>(ch)];
-}
-
-// Tokens of three characters or more: leading zeros, a value over FF or no
-// hex digits. They are rare, so this stays out of the token loop.
-[[gnu::cold]] int long_token_value(std::string_view token) {
-  int value = 0;
-  for (char ch : token) {
-    int digit = digit_of(ch);
-    if (digit < 0) return kNotAHexDigit;
-    // Past FF the value only has to stay past it: any digit may follow.
-    if (value <= 0xFF) value = value * 16 + digit;
-  }
-  return value <= 0xFF ? value : kValueOverFF;
-}
-
-// The byte value of a token, or a value below zero for an invalid one. One
-// or two digits, as in every dump line, take no loop: the value cannot pass
-// FF, and its sign tells a byte from an invalid token. Inline, as it runs
-// for every token of a listing.
-inline int value_or_negative(std::string_view token) {
-  if (token.size() == 2) [[likely]]
-    return digit_of(token[0]) * 16 + digit_of(token[1]);
-  if (token.size() == 1) return digit_of(token[0]);
-  if (token.empty()) return kNotAHexDigit;
-  return long_token_value(token);
 }
 
 // The fault of a token, a view into its line.
@@ -67,138 +23,53 @@ LineFault fault_at(std::string_view line, std::string_view token, Fault kind) {
           static_cast<std::uint32_t>(std::min(token.size(), kLongest)), kind};
 }
 
-// Writes the byte value of every token from the scan position on to out;
-// the count, or -1 at the first invalid token, which the scanner's token
-// then holds. The hints keep the path of a valid token free of taken
-// jumps: a line ends once, after many tokens.
-long scanned_bytes(Scanner &s, char *out) {
-  long count = 0;
-  for (;;) {
-    if (!take_next_token(s)) [[unlikely]]
-      return count;
-    int value = value_or_negative(s.token);
-    if (value < 0) [[unlikely]]
-      return -1;
-    out[count++] = static_cast<char>(value);
-  }
-}
-
-// A line of hex tokens apart by single separators, as dumphex writes them
-// and most hand-written lines have them, taken in one pass over its bytes
-// into out; -1 for any other line (leading or doubled separators, a token
-// of any other byte, a value over FF), which goes to the scanner instead.
-// For every line it takes it gives the scanner's bytes: its tokens are the
-// scanner's, and none of them can make a comment or a label.
-inline long plain_line_bytes(std::string_view line, char *out) {
-  const char *at = line.data(), *end = at + line.size();
-  long count = 0;
-  // Two digits and a separator, as between the bytes of a dump line.
-  for (; end - at > 2; at += 3) {
-    int value = digit_of(at[0]) * 16 + digit_of(at[1]);
-    if (value < 0 || !is_separator(static_cast<unsigned char>(at[2]))) break;
-    out[count++] = static_cast<char>(value);
-  }
-  // One digit and a separator, as in hand-written lines of small values.
-  for (; end - at > 1; at += 2) {
-    int value = digit_of(at[0]);
-    if (value < 0 || !is_separator(static_cast<unsigned char>(at[1]))) break;
-    out[count++] = static_cast<char>(value);
-  }
-  // A last token of two digits or one, as one token on a line of its own.
-  if (at == end) return count;
-  if (end - at <= 2) {
-    int value = end - at == 2 ? digit_of(at[0]) * 16 + digit_of(at[1])
-                              : digit_of(at[0]);
-    if (value >= 0) {
-      out[count] = static_cast<char>(value);
-      return count + 1;
-    }
-  }
-  // Then token by token: leading zeros, at most two digits that count, and
-  // one separator or the end of the line.
-  while (at != end) {
-    const char *start = at;
-    while (at != end && *at == '0')
-      ++at;
-    int value = 0;
-    for (int counted = 0; at != end; ++at) {
-      int digit = digit_of(*at);
-      if (digit < 0) break;
-      if (++counted > 2) return -1; // a value over FF
-      value = value * 16 + digit;
-    }
-    if (at == start) return -1; // no token where one must begin
-    out[count++] = static_cast<char>(value);
-    if (at == end) break;
-    if (!is_separator(static_cast<unsigned char>(*at++))) return -1;
-  }
-  return count;
-}
-
-// Most a line of n characters can give: a token and a separator each.
-std::size_t most_bytes(std::size_t n) {
-  return (n + 1) / 2;
-}
-
-[[gnu::noinline]] LineFault scanned_line_bytes(std::string_view line,
-                                               PendingBytes &pending) {
-  // The scan runs on a local scanner that stays in registers: one that
-  // lives elsewhere would have to be reloaded after every byte stored.
-  Scanner s;
-  start_scan(s, line);
-  skip_separators(s);
-  if (is_comment_mark(s.current)) return {};
-  if (s.current == '/') skip_token(s); // the label token
-  // Room only now: a long comment line takes none.
-  long count = scanned_bytes(s, room_for(pending, most_bytes(line.size())));
-  if (count >= 0) {
-    pending.size += static_cast<std::size_t>(count);
-    return {};
-  }
-  // The bytes before the invalid token are not kept: they are never written.
-  int value = value_or_negative(s.token);
-  return fault_at(line, s.token,
-                  value == kValueOverFF ? Fault::value_over_ff
-                                        : Fault::not_a_hex_digit);
-}
-
 } // namespace
 
-int token_value(std::string_view token) {
-  int value = value_or_negative(token);
-  if (value >= 0 || value == kValueOverFF) return value;
-  return kNotAHexDigit;
+TokenByte token_byte(std::string_view token) {
+  for (char ch : token)
+    if (hex_digit_value(ch) < 0) return {Fault::not_a_hex_digit};
+  while (token.size() > 2 && token[0] == '0')
+    token.remove_prefix(1); // leading zeros add nothing
+  if (token.size() > 2) return {Fault::value_over_ff};
+  int value = 0;
+  for (char ch : token)
+    value = value * 16 + hex_digit_value(ch);
+  return {Fault::none, static_cast<unsigned char>(value)};
+}
+
+// Out of line: it takes few of the lines of a listing, and inlined it would
+// make the loop that takes every line slower.
+[[gnu::noinline]] LineFault line_bytes_by_rule(std::string_view line,
+                                               PendingBytes &pending) {
+  const std::size_t before = pending.size;
+  Scanner s;
+  start_scan(s, line);
+  for (bool first = true; take_next_token(s); first = false) {
+    std::string_view token = s.token;
+    if (first && is_comment_mark(token[0])) break; // a comment line
+    if (first && token[0] == '/') continue;        // a label token
+    TokenByte t = token_byte(token);
+    if (t.fault != Fault::none) {
+      pending.size = before;
+      return fault_at(line, token, t.fault);
+    }
+    *room_for(pending, 1) = static_cast<char>(t.byte);
+    ++pending.size;
+  }
+  return {};
 }
 
 LineFault take_line_bytes(std::string_view line, PendingBytes &pending) {
-  std::size_t n = line.size();
-  // One token of two digits or one alone on its line, or an empty line.
-  if (n - 1 < 2) {
-    int value =
-        n == 2 ? digit_of(line[0]) * 16 + digit_of(line[1]) : digit_of(line[0]);
-    if (value >= 0) [[likely]] {
-      *room_for(pending, 1) = static_cast<char>(value);
-      ++pending.size;
-      return {};
-    }
-  } else if (n == 0) {
+  if (take_line_fast(line, pending)) [[likely]]
     return {};
-  } else if (digit_of(line[0]) >= 0) [[likely]] {
-    // A line that begins with a hex digit may be plain.
-    long count = plain_line_bytes(line, room_for(pending, most_bytes(n)));
-    if (count >= 0) [[likely]] {
-      pending.size += static_cast<std::size_t>(count);
-      return {};
-    }
-  }
-  return scanned_line_bytes(line, pending);
+  return line_bytes_by_rule(line, pending);
 }
 
 LineFault check_address_label(std::string_view line, std::uint64_t address) {
   Scanner s;
   start_scan(s, line);
   skip_separators(s);
-  if (s.current != '/') return {};
+  if (s.current != '/') return {}; // no label token
   take_token(s);
   if (!is_address_label(s.token) || label_address(s.token) == address)
     return {};
@@ -210,7 +81,6 @@ const char *fault_reason(Fault kind) {
 }
 
 std::string_view shown_token(std::string_view token, TokenRoom &room) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   std::size_t n = 0;
   for (char ch : token.substr(0, kLongestShownToken)) {
     auto c = static_cast<unsigned char>(ch);
@@ -219,8 +89,8 @@ std::string_view shown_token(std::string_view token, TokenRoom &room) {
     } else {
       room[n++] = '\\';
       room[n++] = 'x';
-      room[n++] = digits[c >> 4];
-      room[n++] = digits[c & 0xF];
+      room[n++] = kHexDigits[c >> 4];
+      room[n++] = kHexDigits[c & 0xF];
     }
   }
   if (token.size() > kLongestShownToken)

@@ -1,5 +1,6 @@
-// One line of a hex listing: comment lines, a label token at the start, and
-// hex tokens, each giving one byte.
+// One line of a hex listing: the rule that gives its bytes, comment lines,
+// a label token at the start and hex tokens, and the fault of a line that
+// breaks it.
 #pragma once
 
 #include "pending_bytes.h"
@@ -7,16 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-
-// What token_value gives for a token that is no byte value.
-constexpr int kNotAHexDigit = -1; // a character that is no hex digit
-constexpr int kValueOverFF = -2;  // hex digits only, but a value over FF
-
-// The byte value of a token of hex digits (either case, leading zeros
-// allowed), or one of the two codes above.
-int token_value(std::string_view token);
 
 enum class Fault { none, not_a_hex_digit, value_over_ff, address_mismatch };
 
@@ -36,9 +28,28 @@ inline std::string_view fault_token(const LineFault &fault,
   return line.substr(fault.column - 1, fault.length);
 }
 
-// Appends the byte value of every token of the line to the pending bytes:
-// none for a comment line, none for a label token. Gives the first invalid
-// token instead, and then appends nothing: such a line is never written.
+// What a hex token gives: its byte, or the fault that makes it none.
+struct TokenByte {
+  Fault fault = Fault::none;
+  unsigned char byte = 0;
+};
+
+// The rule for one token: hex digits in either case, any number of leading
+// zeros, a value of at most FF. A character that is no hex digit makes the
+// fault wherever it stands, also after a value over FF.
+TokenByte token_byte(std::string_view token);
+
+// The rule for one line. Its tokens are the runs of bytes above code 34
+// up to the line's end; the bytes of code 34 or less separate them. A first
+// token that begins with ";" or "#" makes a comment line, which gives no
+// byte; a first token that begins with "/" is a label, which gives none
+// either; every other token gives its byte (token_byte). The bytes are
+// appended to the pending bytes; at the first invalid token the line gives
+// that fault instead and appends nothing: such a line is never written.
+LineFault line_bytes_by_rule(std::string_view line, PendingBytes &pending);
+
+// The bytes of a line as the rule gives them, taken by a fast path
+// (listing_fast_paths.h) where one takes the line, else by the rule.
 LineFault take_line_bytes(std::string_view line, PendingBytes &pending);
 
 // With --check-addresses: the line's label, when it is an address label

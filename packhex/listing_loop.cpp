@@ -51,13 +51,10 @@ struct Files {
 // Reads the next line; true when it is the last one. Only a line that the
 // chunk does not hold may keep the program waiting for input.
 bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
-  // Such a line leaves the byte after it in the chunk: only the end mark
-  // can end the input there.
   if (take_line_in_chunk(input, line)) [[likely]]
-    return input.chunk[input.chunk_position] == kEndMark &&
-           end_of_input_after_chunk(input, at::end_test);
+    return end_of_input_in_chunk(input, at::end_test);
   InputWait wait(line_open_on_terminal(run.console));
-  line = read_line_across_chunks(input, run.line, at::read_line);
+  line = read_line(input, run.line, at::read_line);
   return end_of_input(input, at::end_test);
 }
 

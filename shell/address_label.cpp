@@ -1,14 +1,9 @@
 // Address labels written and read.
 #include "address_label.h"
 
-namespace {
+#include "hex_digits.h"
 
-int hex_digit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
+namespace {
 
 // The digits of a label token: between "/" and an optional last ":".
 std::string_view label_digits(std::string_view token) {
@@ -20,11 +15,10 @@ std::string_view label_digits(std::string_view token) {
 } // namespace
 
 std::string_view address_digits(std::uint64_t address, AddressRoom &room) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   constexpr std::size_t kLeast = 4;
   std::size_t at = room.size();
   do {
-    room[--at] = digits[address & 0xF];
+    room[--at] = kHexDigits[address & 0xF];
     address >>= 4;
   } while (address != 0 || room.size() - at < kLeast);
   return {room.data() + at, room.size() - at};
@@ -34,7 +28,7 @@ std::optional<std::uint64_t> hex_number(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char ch : digits) {
-    int digit = hex_digit(ch);
+    int digit = hex_digit_value(ch);
     if (digit < 0 || value >> 60 != 0) return std::nullopt;
     value = value << 4 | static_cast<std::uint64_t>(digit);
   }
@@ -45,7 +39,7 @@ bool is_address_label(std::string_view token) {
   if (!token.starts_with('/')) return false;
   std::string_view digits = label_digits(token);
   for (char ch : digits)
-    if (hex_digit(ch) < 0) return false;
+    if (hex_digit_value(ch) < 0) return false;
   return !digits.empty();
 }
 

@@ -2,6 +2,7 @@
 #include "diagnostic.h"
 
 #include "break_key.h"
+#include "file_access.h"
 #include "write_all.h"
 
 #include <algorithm>
@@ -10,11 +11,12 @@
 
 namespace {
 
-bool same_file(int a, int b) {
-  struct stat sa {
-  }, sb{};
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+// Standard error goes where the screen goes: one terminal, or 2>&1.
+bool errors_on_screen(const Console &screen) {
+  struct stat out {
+  }, errors{};
+  return fstat(screen.fd, &out) == 0 && fstat(screen.errors_fd, &errors) == 0 &&
+         same_file(out, errors);
 }
 
 } // namespace
@@ -25,7 +27,7 @@ void print_diagnostic(Console &screen,
   iovec line[kMostDiagnosticPieces + 2];
   int count = 0;
   // A silent screen stays at column 1.
-  if (screen.column != 1 && same_file(screen.fd, screen.errors_fd)) {
+  if (screen.column != 1 && errors_on_screen(screen)) {
     line[count++] = piece("\n");
     screen.column = 1; // as a person sees it, the screen's line has ended
   }

@@ -42,6 +42,11 @@ void take_standard_stream(OpenFile &f, const std::string &name, int standard_fd,
 [[noreturn]] void fail(int err, const OpenFile &f, FailurePosition where);
 struct stat stat_of(const OpenFile &f, FailurePosition where);
 
+// True when the two are the same file, by whatever names or descriptors.
+inline bool same_file(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 void close_file(OpenFile &f, FailurePosition where);
 // Closes without reporting: used on the way out after a stop.
 void close_quietly(OpenFile &f);

@@ -94,9 +94,10 @@ void skip_byte_order_mark(LineInput &f, FailurePosition where) {
     f.chunk_position = kMark.size();
 }
 
-std::string_view read_line_across_chunks(LineInput &f, std::string &buffer,
-                                         FailurePosition where) {
-  // A line that ends near the end of the chunk may still lie in it.
+std::string_view read_line(LineInput &f, std::string &buffer,
+                           FailurePosition where) {
+  // A line whose end lies in the chunk, and the byte after it, is a view
+  // into it.
   const char *chunk = reinterpret_cast<const char *>(f.chunk.data());
   std::size_t start = f.chunk_position;
   std::size_t end = find_line_end(f.chunk.data(), start, f.chunk_length);

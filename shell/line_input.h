@@ -33,10 +33,32 @@ void open_for_line_reading(LineInput &f, const std::string &name,
 // editor saving "UTF-8 with BOM" puts it there.
 void skip_byte_order_mark(LineInput &f, FailurePosition where);
 
-// A line that lies whole in the chunk with room for a CR LF and a byte
-// after it, as most lines of a listing do: taken without a read, and the
-// end test that follows reads nothing either. False, with nothing taken,
-// for any other line. It runs for every line of a listing: inline.
+// The next line, without its line end. Callers make the end-of-input test
+// first: there must be a line left. The line is a view into the chunk when
+// it lies whole in it, its end and the byte after it included, else into
+// `buffer`, where it was gathered. The view holds until the next line is
+// taken from f, across end-of-input tests. It may read, and so wait on a
+// FIFO or a terminal.
+std::string_view read_line(LineInput &f, std::string &buffer,
+                           FailurePosition where);
+
+// The part of the end-of-input tests below that the chunk does not tell:
+// it may read the next chunk, or meet the end mark.
+bool end_of_input_after_chunk(LineInput &f, FailurePosition where);
+
+// True when no line is left: the data have ended, or the end mark comes.
+inline bool end_of_input(LineInput &f, FailurePosition where) {
+  if (f.chunk_position < f.chunk_length &&
+      f.chunk[f.chunk_position] != kEndMark) [[likely]]
+    return false;
+  return end_of_input_after_chunk(f, where);
+}
+
+// The quick way to the next line when it lies whole in the chunk with room
+// for a CR LF and a byte after it, as most lines of a listing do: taken
+// without a read, and the end-of-input test after it (the one below) reads
+// nothing either. False, with nothing taken, for any other line, which
+// read_line then takes. Both run for every line of a listing: inline.
 inline bool take_line_in_chunk(LineInput &f, std::string_view &line) {
   const unsigned char *chunk = f.chunk.data();
   std::size_t start = f.chunk_position;
@@ -50,29 +72,9 @@ inline bool take_line_in_chunk(LineInput &f, std::string_view &line) {
   return true;
 }
 
-// The ways for what the chunk does not hold: a line that takes reads, and
-// a test that needs the next chunk or meets the end mark.
-std::string_view read_line_across_chunks(LineInput &f, std::string &buffer,
-                                         FailurePosition where);
-bool end_of_input_after_chunk(LineInput &f, FailurePosition where);
-
-// The next line, without its line end. Callers make the end-of-input test
-// first: there must be a line left. The line is a view into the chunk when
-// it lies whole in it, its end and the byte after that included, else into
-// `buffer`, where it was gathered. The view holds until the next read_line
-// on f, across end-of-input tests.
-inline std::string_view read_line(LineInput &f, std::string &buffer,
-                                  FailurePosition where) {
-  std::string_view line;
-  if (take_line_in_chunk(f, line)) [[likely]]
-    return line;
-  return read_line_across_chunks(f, buffer, where);
-}
-
-// True when no line is left: the data have ended, or the end mark comes.
-inline bool end_of_input(LineInput &f, FailurePosition where) {
-  if (f.chunk_position < f.chunk_length &&
-      f.chunk[f.chunk_position] != kEndMark) [[likely]]
-    return false;
-  return end_of_input_after_chunk(f, where);
+// end_of_input right after take_line_in_chunk took a line: the byte after
+// the line lies in the chunk, so only the end mark can end the input there.
+inline bool end_of_input_in_chunk(LineInput &f, FailurePosition where) {
+  return f.chunk[f.chunk_position] == kEndMark &&
+         end_of_input_after_chunk(f, where);
 }

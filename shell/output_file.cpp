@@ -18,10 +18,6 @@ constexpr const char *kScreenFile = "standard output is the output file";
 constexpr const char *kErrorsFile = "standard error is the output file";
 constexpr const char *kTerminal = "the output is a terminal";
 
-bool same_file(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The names by which a program opens its standard output again.
 bool names_standard_output(std::string_view name) {
   return name == "/dev/stdout" || name == "/dev/fd/1" ||

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 constexpr int kNoCharacter = -1; // the current character of an empty text
@@ -55,27 +53,6 @@ inline void move_past_run(Scanner &s, std::size_t i, bool separators) {
   s.current = byte_at(s, s.length - 1);
 }
 
-// Bit 7 of each of four bytes is set when that byte is a token character:
-// adding 127 - 34 to its low seven bits reaches bit 7 exactly from 35 on,
-// bytes of 128 or more have bit 7 already, and no byte carries into the
-// next one.
-inline std::uint32_t token_character_bits(std::uint32_t four) {
-  constexpr std::uint32_t lows = 0x7F7F7F7F, highs = 0x80808080;
-  constexpr std::uint32_t to_bit7 = (0x7F - kLastSeparator) * 0x01010101u;
-  return (four | ((four & lows) + to_bit7)) & highs;
-}
-
-// The four bytes from 0-based index i, in the machine's byte order.
-inline std::uint32_t four_bytes_at(const Scanner &s, std::size_t i) {
-  std::uint32_t four;
-  std::memcpy(&four, s.text.data() + i, sizeof four);
-  return four;
-}
-
-// token_character_bits of a separator, two token characters and a
-// separator; it reads the same in either byte order.
-constexpr std::uint32_t kSeparatedPair = 0x00808000;
-
 // Moves past the token that starts at the current character (a token
 // character); returns the 0-based index where it started.
 inline std::size_t pass_token(Scanner &s) {
@@ -103,67 +80,24 @@ inline void skip_separators(Scanner &s) {
 }
 
 inline void take_token(Scanner &s) {
-  // The views are cut directly: their bounds hold by construction.
   if (is_separator(s.current)) {
     s.token = {};
-  } else if (s.position > s.length) {
-    // Past the end the kept last character is taken once more.
-    s.token = {s.text.data() + s.length - 1, 1};
-    ++s.position;
-  } else {
-    std::size_t start = scanner_detail::pass_token(s);
-    s.token = {s.text.data() + start, s.position - 1 - start};
+    return;
   }
+  // The view is cut directly: its bounds hold by construction.
+  std::size_t start = scanner_detail::pass_token(s);
+  s.token = {s.text.data() + start, s.position - 1 - start};
 }
 
 inline void skip_token(Scanner &s) {
-  if (is_separator(s.current)) return;
-  if (s.position > s.length)
-    ++s.position;
-  else
-    scanner_detail::pass_token(s);
-}
-
-// True once the scan has run past the end of the text.
-inline bool past_end(const Scanner &s) {
-  return s.position > s.length;
+  if (!is_separator(s.current)) scanner_detail::pass_token(s);
 }
 
 // Skip separators, then, unless the scan has run past the end, take token:
-// true when it took one. The state it leaves is exactly theirs, in one pass
-// over the characters, since packhex runs it for every token.
+// true when it took one, false at the end of the text.
 inline bool take_next_token(Scanner &s) {
-  using namespace scanner_detail;
-  if (s.position > s.length) {
-    if (is_separator(s.current)) ++s.position; // skip separators' one step
-    return false;
-  }
-  std::size_t i = s.position - 1; // the current character's index
-  // A separator, a token of two characters and a separator, as between the
-  // bytes of a dump line, take one test of four bytes.
-  if (i + 3 < s.length &&
-      token_character_bits(four_bytes_at(s, i)) == kSeparatedPair) [[likely]] {
-    s.token = {s.text.data() + i + 1, 2};
-    s.position = i + 4;
-    s.current = byte_at(s, i + 3);
-    return true;
-  }
-  if (is_separator(s.current)) {
-    do
-      ++i;
-    while (i < s.length && is_separator(byte_at(s, i)));
-    if (i == s.length) {
-      s.position = s.length + 1;
-      s.current = byte_at(s, s.length - 1); // the last separator
-      return false;
-    }
-  }
-  std::size_t start = i;
-  do
-    ++i;
-  while (i < s.length && !is_separator(byte_at(s, i)));
-  s.token = {s.text.data() + start, i - start};
-  s.position = i + 1;
-  s.current = byte_at(s, i < s.length ? i : s.length - 1);
+  skip_separators(s);
+  if (s.position > s.length) return false;
+  take_token(s);
   return true;
 }

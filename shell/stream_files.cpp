@@ -3,14 +3,6 @@
 
 #include <unistd.h>
 
-namespace {
-
-bool same_file(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-} // namespace
-
 bool holds_data(const struct stat &st) {
   return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
 }

@@ -1,35 +1,102 @@
-// Expected screens and listings for the end-to-end tests.
+// Expected screens for the end-to-end tests, line by line as they appear.
 #include "screen.h"
 
 const ProgramUnderTest &dumphex() {
   static const ProgramUnderTest p{
-      program_under_test("HEXPAIR_DUMPHEX", DUMPHEX_PATH),
-      "dumphex",
-      "  Программа трансляции двоичных кодов в",
-      "          текстовый формат.",
-      "Формат: DUMPHEX filename1 filename2",
-      "        filename1 - имя исходного двоичного файла",
-      "      --exact           последняя строка - только байты файла\n"
-      "      --addresses       адрес в начале каждой строки (/0100:)\n"
-      "      --origin=HEX      адрес первого байта (с --addresses)\n"
-      "      --ascii           байты строки ещё и текстом (; |Hello|)\n"
-      "      --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)\n"
-      "      --length=L        не больше L байтов\n"
-      "      --lf              конец строки - LF вместо CR LF\n"};
+      program_under_test("HEXPAIR_DUMPHEX", DUMPHEX_PATH), "dumphex",
+      // start
+      "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
+  Программа трансляции двоичных кодов в
+          текстовый формат.
+
+)",
+      // usage
+      "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
+  Программа трансляции двоичных кодов в
+          текстовый формат.
+
+
+Формат: DUMPHEX filename1 filename2
+   где:
+        filename1 - имя исходного двоичного файла
+                    с машинными кодами
+        filename2 - имя выходного файла в который
+                    осуществляется вывод
+
+)",
+      // --help
+      "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
+  Программа трансляции двоичных кодов в
+          текстовый формат.
+
+
+Формат: DUMPHEX filename1 filename2
+   где:
+        filename1 - имя исходного двоичного файла
+                    с машинными кодами
+        filename2 - имя выходного файла в который
+                    осуществляется вывод
+
+Ключи:
+  -q, --quiet           ничего не выводить на экран
+      --exact           последняя строка - только байты файла
+      --addresses       адрес в начале каждой строки (/0100:)
+      --origin=HEX      адрес первого байта (с --addresses)
+      --ascii           байты строки ещё и текстом (; |Hello|)
+      --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)
+      --length=L        не больше L байтов
+      --lf              конец строки - LF вместо CR LF
+  -h, --help            этот текст
+  -V, --version         версия программы
+
+)"};
   return p;
 }
 
 const ProgramUnderTest &packhex() {
   static const ProgramUnderTest p{
-      program_under_test("HEXPAIR_PACKHEX", PACKHEX_PATH),
-      "packhex",
-      "  Программа трансляции машинных кодов из",
-      "      текстового формата в двоичный.",
-      "Формат: PACKHEX filename1 filename2",
-      "        filename1 - имя исходного текстового файла",
-      "      --check-addresses сверять адреса-метки (/0100:) со счётом "
-      "байтов\n"
-      "      --origin=HEX      адрес первого байта (с --check-addresses)\n"};
+      program_under_test("HEXPAIR_PACKHEX", PACKHEX_PATH), "packhex",
+      // start
+      "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
+  Программа трансляции машинных кодов из
+      текстового формата в двоичный.
+
+)",
+      // usage
+      "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
+  Программа трансляции машинных кодов из
+      текстового формата в двоичный.
+
+
+Формат: PACKHEX filename1 filename2
+   где:
+        filename1 - имя исходного текстового файла
+                    с машинными кодами
+        filename2 - имя выходного файла в который
+                    осуществляется вывод
+
+)",
+      // --help
+      "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
+  Программа трансляции машинных кодов из
+      текстового формата в двоичный.
+
+
+Формат: PACKHEX filename1 filename2
+   где:
+        filename1 - имя исходного текстового файла
+                    с машинными кодами
+        filename2 - имя выходного файла в который
+                    осуществляется вывод
+
+Ключи:
+  -q, --quiet           ничего не выводить на экран
+      --check-addresses сверять адреса-метки (/0100:) со счётом байтов
+      --origin=HEX      адрес первого байта (с --check-addresses)
+  -h, --help            этот текст
+  -V, --version         версия программы
+
+)"};
   return p;
 }
 
@@ -38,25 +105,19 @@ std::string banner_line() {
 }
 
 std::string start_screen(const ProgramUnderTest &p) {
-  return banner_line() + p.description1 + "\n" + p.description2 + "\n\n";
+  return p.start;
 }
 
 std::string usage_screen(const ProgramUnderTest &p) {
-  return start_screen(p) + "\n" + p.usage1 + "\n" + "   где:\n" + p.usage3 +
-         "\n" + "                    с машинными кодами\n" +
-         "        filename2 - имя выходного файла в который\n" +
-         "                    осуществляется вывод\n" + "\n";
+  return p.usage;
 }
 
 std::string help_screen(const ProgramUnderTest &p) {
-  return usage_screen(p) + "Ключи:\n" +
-         "  -q, --quiet           ничего не выводить на экран\n" +
-         p.own_options + "  -h, --help            этот текст\n" +
-         "  -V, --version         версия программы\n\n";
+  return p.help;
 }
 
 std::string announced(const ProgramUnderTest &p, const std::string &in,
                       const std::string &out) {
-  return start_screen(p) + "\nФайл " + in + " транслируется в файл " + out +
+  return p.start + "\nФайл " + in + " транслируется в файл " + out +
          "\n\nТрансляция\n";
 }

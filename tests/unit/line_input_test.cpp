@@ -1,6 +1,6 @@
 // Line reading: CR LF, lone CR and lone LF line ends, the end mark, the
-// byte-order mark, and every line end at every place of a chunk for both
-// line-end searches.
+// byte-order mark, and every line end at every place of a chunk, read with
+// and without the quick way, and for both line-end searches.
 #include "code_of.h"
 #include "line_input.h"
 #include "test_support.h"
@@ -80,21 +80,45 @@ const std::vector<ReadLineCase> kReadLineCases = {
      {{std::string("\0\xff", 2), true}}},
 };
 
+// The two ways to the next line and the end-of-input test after it:
+// read_line alone, and the quick way of a line in the chunk first, as
+// packhex reads.
+enum class Way { read_line, quick_first };
+const Way kWays[] = {Way::read_line, Way::quick_first};
+
+struct LineRead {
+  std::string_view line;
+  bool end; // the end-of-input test right after the line
+};
+
+LineRead next_line(LineInput &f, std::string &buffer, Way way) {
+  std::string_view line;
+  if (way == Way::quick_first && take_line_in_chunk(f, line))
+    return {line, end_of_input_in_chunk(f, kHere)};
+  line = read_line(f, buffer, kHere);
+  return {line, end_of_input(f, kHere)};
+}
+
+std::string way_name(Way way) {
+  return way == Way::read_line ? "read_line" : "quick way first";
+}
+
 TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
-  for (const ReadLineCase &c : kReadLineCases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string name = dir / "in";
-    write_file(name, c.bytes);
-    LineInput f;
-    open_for_line_reading(f, name, kHere);
-    std::string buffer;
-    for (const Line &expected : c.lines) {
-      std::string_view line = read_line(f, buffer, kHere);
-      EXPECT_EQ(end_of_input(f, kHere), expected.end_after);
-      EXPECT_EQ(line, expected.text); // the view holds across the end test
+  for (Way way : kWays)
+    for (const ReadLineCase &c : kReadLineCases) {
+      SCOPED_TRACE(way_name(way) + ": " + c.name);
+      TempDir dir;
+      const std::string name = dir / "in";
+      write_file(name, c.bytes);
+      LineInput f;
+      open_for_line_reading(f, name, kHere);
+      std::string buffer;
+      for (const Line &expected : c.lines) {
+        LineRead read = next_line(f, buffer, way);
+        EXPECT_EQ(read.end, expected.end_after);
+        EXPECT_EQ(read.line, expected.text); // the view holds past the test
+      }
     }
-  }
 }
 
 // Text bytes next to the line-end bytes in code, and above 7Fh.
@@ -107,7 +131,7 @@ std::string text_of_length(std::size_t n) {
   return line;
 }
 
-std::vector<std::string> read_all_lines(const std::string &bytes) {
+std::vector<std::string> read_all_lines(const std::string &bytes, Way way) {
   TempDir dir;
   const std::string name = dir / "in";
   write_file(name, bytes);
@@ -117,9 +141,9 @@ std::vector<std::string> read_all_lines(const std::string &bytes) {
   std::string buffer;
   bool end = end_of_input(f, kHere);
   while (!end) {
-    std::string_view line = read_line(f, buffer, kHere);
-    end = end_of_input(f, kHere); // the view holds across the end test
-    lines.emplace_back(line);
+    LineRead read = next_line(f, buffer, way);
+    end = read.end;
+    lines.emplace_back(read.line); // the view holds across the end test
   }
   return lines;
 }
@@ -127,26 +151,28 @@ std::vector<std::string> read_all_lines(const std::string &bytes) {
 // Lines of every length from 0 to 300 put every line end at every place of
 // the 128-byte chunks and of the blocks searched within them.
 TEST(ReadLine, EveryLineEndAtEveryPlaceOfAChunk) {
-  for (std::string end : {"\r\n", "\n", "\r"}) {
-    SCOPED_TRACE(testing::PrintToString(end));
-    std::string bytes;
-    std::vector<std::string> expected;
-    for (std::size_t n = 0; n <= 300; ++n) {
-      expected.push_back(text_of_length(n));
-      bytes += expected.back() + end;
+  for (Way way : kWays)
+    for (std::string end : {"\r\n", "\n", "\r"}) {
+      SCOPED_TRACE(way_name(way) + ", " + testing::PrintToString(end));
+      std::string bytes;
+      std::vector<std::string> expected;
+      for (std::size_t n = 0; n <= 300; ++n) {
+        expected.push_back(text_of_length(n));
+        bytes += expected.back() + end;
+      }
+      EXPECT_TRUE(read_all_lines(bytes, way) == expected);
     }
-    EXPECT_TRUE(read_all_lines(bytes) == expected);
-  }
 }
 
 TEST(ReadLine, AnEndMarkAtEveryPlaceOfAChunk) {
-  for (std::size_t n = 0; n <= 300; ++n) {
-    SCOPED_TRACE(n);
-    std::string line = text_of_length(n);
-    std::vector<std::string> expected;
-    if (n > 0) expected.push_back(line);
-    EXPECT_TRUE(read_all_lines(line + "\x1a" + "41\r\n") == expected);
-  }
+  for (Way way : kWays)
+    for (std::size_t n = 0; n <= 300; ++n) {
+      SCOPED_TRACE(way_name(way) + ", " + std::to_string(n));
+      std::string line = text_of_length(n);
+      std::vector<std::string> expected;
+      if (n > 0) expected.push_back(line);
+      EXPECT_TRUE(read_all_lines(line + "\x1a" + "41\r\n", way) == expected);
+    }
 }
 
 // Each search, from every start to every length of a buffer with one line

@@ -1,5 +1,7 @@
-// Listing lines: token conversion (hex digits in either case, leading
-// zeros, every kind of invalid token) and the bytes of whole lines.
+// Listing lines: the rule for a token (hex digits in either case, leading
+// zeros, every kind of invalid token) and for whole lines, and the fast
+// paths held to the rule.
+#include "listing_fast_paths.h"
 #include "listing_line.h"
 #include "listing_model.h"
 
@@ -9,39 +11,56 @@
 
 namespace {
 
-TEST(TokenValue, ValidAndInvalidTokens) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"00", 0},
-      {"0F", 15},
-      {"ff", 255},
-      {"FF", 255},
-      {"0ff", 255},
-      {"00000041", 65},
-      {"7", 7},
-      {"a", 10},
-      {std::string(100000, '0') + "41", 0x41},
-      {"", kNotAHexDigit},
-      {"100", kValueOverFF},
-      {"0100", kValueOverFF},
-      {"7FFF", kValueOverFF},
-      {"8000", kValueOverFF},
-      {"10000", kValueOverFF},
-      {"FFFFFFFFFFFFFFFFFFFF", kValueOverFF},
-      {"100G", kNotAHexDigit}, // a character that is no digit wins
-      {"G1", kNotAHexDigit},
-      {"1G", kNotAHexDigit},
-      {";x", kNotAHexDigit},
-      {"/1", kNotAHexDigit},
-      {"\xd0\x90", kNotAHexDigit},
-      {"4Z", kNotAHexDigit},
-      {"g", kNotAHexDigit},
-      {"@", kNotAHexDigit},
-  };
-  for (const auto &[token, value] : cases)
-    EXPECT_EQ(token_value(token), value) << token.substr(0, 20);
+constexpr Fault kValid = Fault::none, kNoDigit = Fault::not_a_hex_digit,
+                kOverFF = Fault::value_over_ff;
+
+struct TokenCase {
+  std::string token;
+  Fault fault;
+  int byte = 0; // for a valid token
+};
+
+void expect_token_bytes(const std::vector<TokenCase> &cases) {
+  for (const TokenCase &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.token.substr(0, 20)));
+    TokenByte t = token_byte(c.token);
+    EXPECT_EQ(t.fault, c.fault);
+    if (c.fault == kValid) {
+      EXPECT_EQ(t.byte, c.byte);
+    }
+  }
 }
 
-TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
+TEST(TokenByte, ValidAndInvalidTokens) {
+  expect_token_bytes({
+      {"00", kValid, 0},
+      {"0F", kValid, 15},
+      {"ff", kValid, 255},
+      {"FF", kValid, 255},
+      {"0ff", kValid, 255},
+      {"00000041", kValid, 65},
+      {"7", kValid, 7},
+      {"a", kValid, 10},
+      {std::string(100000, '0') + "41", kValid, 0x41},
+      {"100", kOverFF},
+      {"0100", kOverFF},
+      {"7FFF", kOverFF},
+      {"8000", kOverFF},
+      {"10000", kOverFF},
+      {"FFFFFFFFFFFFFFFFFFFF", kOverFF},
+      {"100G", kNoDigit}, // a character that is no digit wins
+      {"G1", kNoDigit},
+      {"1G", kNoDigit},
+      {";x", kNoDigit},
+      {"/1", kNoDigit},
+      {"\xd0\x90", kNoDigit},
+      {"4Z", kNoDigit},
+      {"g", kNoDigit},
+      {"@", kNoDigit},
+  });
+}
+
+TEST(TokenByte, FaultsAndTheTokenAsStandardErrorShowsIt) {
   EXPECT_STREQ(fault_reason(Fault::not_a_hex_digit), "not a hex digit");
   EXPECT_STREQ(fault_reason(Fault::value_over_ff), "value over FF");
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -68,59 +87,38 @@ TEST(TokenValue, FaultsAndTheTokenAsStandardErrorShowsIt) {
   }
 }
 
-// Tokens of one and two characters take a shorter way than longer ones.
-TEST(TokenValue, OneAndTwoCharacterTokensAtTheEdges) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"0", 0},
-      {"9", 9},
-      {"A", 10},
-      {"f", 15},
-      {"F", 15},
-      {"00", 0},
-      {"09", 9},
-      {"10", 16},
-      {"9A", 0x9A},
-      {"aF", 0xAF},
-      {"FF", 255},
-      {"g", kNotAHexDigit},
-      {"G", kNotAHexDigit},
-      {"/", kNotAHexDigit}, // the bytes just below and above the digits
-      {":", kNotAHexDigit},
-      {"@", kNotAHexDigit},
-      {"`", kNotAHexDigit},
-      {"\xff", kNotAHexDigit},
-      {"1g", kNotAHexDigit},
-      {"g1", kNotAHexDigit},
-      {"gg", kNotAHexDigit},
-      {"F:", kNotAHexDigit},
-      {std::string("0\0", 2), kNotAHexDigit},
-      {"0FF", 255},
-      {"FFF", kValueOverFF},
-      {"100", kValueOverFF},
-      {"00F", 15},
-  };
-  for (const auto &[token, value] : cases)
-    EXPECT_EQ(token_value(token), value) << token;
-}
-
-// Every token of one or two bytes gives what the longer way gives for it
-// with two leading zeros, which do not change a value or make one invalid.
-TEST(TokenValue, ShortTokensAgreeWithTheLongWay) {
-  std::vector<std::string> tokens;
-  for (int a = 0; a < 256; ++a) {
-    tokens.push_back(std::string(1, static_cast<char>(a)));
-    for (int b = 0; b < 256; ++b)
-      tokens.push_back({static_cast<char>(a), static_cast<char>(b)});
-  }
-  int bytes = 0;
-  for (const std::string &token : tokens) {
-    int value = token_value(token);
-    ASSERT_EQ(value, token_value("00" + token))
-        << testing::PrintToString(token);
-    ASSERT_NE(value, kValueOverFF);
-    bytes += value >= 0;
-  }
-  EXPECT_EQ(bytes, 22 + 22 * 22); // the hex digits in either case
+// Tokens of one and two characters at the edges of the digits, and the
+// shortest ones with leading zeros or over FF.
+TEST(TokenByte, OneAndTwoCharacterTokensAtTheEdges) {
+  expect_token_bytes({
+      {"0", kValid, 0},
+      {"9", kValid, 9},
+      {"A", kValid, 10},
+      {"f", kValid, 15},
+      {"F", kValid, 15},
+      {"00", kValid, 0},
+      {"09", kValid, 9},
+      {"10", kValid, 16},
+      {"9A", kValid, 0x9A},
+      {"aF", kValid, 0xAF},
+      {"FF", kValid, 255},
+      {"g", kNoDigit},
+      {"G", kNoDigit},
+      {"/", kNoDigit}, // the bytes just below and above the digits
+      {":", kNoDigit},
+      {"@", kNoDigit},
+      {"`", kNoDigit},
+      {"\xff", kNoDigit},
+      {"1g", kNoDigit},
+      {"g1", kNoDigit},
+      {"gg", kNoDigit},
+      {"F:", kNoDigit},
+      {std::string("0\0", 2), kNoDigit},
+      {"0FF", kValid, 255},
+      {"FFF", kOverFF},
+      {"100", kOverFF},
+      {"00F", kValid, 15},
+  });
 }
 
 // A data line of n tokens in dump form, and the bytes it gives.
@@ -159,9 +157,6 @@ struct LineCase {
   std::string token;      // the invalid token, for an invalid line
   std::size_t column = 0; // and the column of its first byte
 };
-
-constexpr Fault kValid = Fault::none, kNoDigit = Fault::not_a_hex_digit,
-                kOverFF = Fault::value_over_ff;
 
 std::vector<LineCase> line_cases() {
   std::vector<LineCase> cases = {
@@ -215,35 +210,47 @@ PendingBytes pending_holding(std::string_view bytes) {
 // two-digit tokens.
 const char *const kNextLines[] = {"\n1 2 3 4 5 6 7 8", "\r\n11 22 33 44 55"};
 
-LineFault take_line_before(std::string_view line, const char *next,
+// The two ways to a line's bytes: packhex's (the fast paths, then the rule)
+// and the rule's alone.
+using LineWay = LineFault (*)(std::string_view, PendingBytes &);
+const std::pair<const char *, LineWay> kLineWays[] = {
+    {"take_line_bytes", take_line_bytes},
+    {"line_bytes_by_rule", line_bytes_by_rule},
+};
+
+std::string chunk_of(std::string_view line, const char *next) {
+  return std::string(line) + next;
+}
+
+LineFault take_line_before(LineWay way, std::string_view line, const char *next,
                            PendingBytes &pending) {
-  std::string chunk = std::string(line) + next;
-  return take_line_bytes(std::string_view(chunk).substr(0, line.size()),
-                         pending);
+  std::string chunk = chunk_of(line, next);
+  return way(std::string_view(chunk).substr(0, line.size()), pending);
 }
 
 TEST(TakeLineBytes, AppendsTheBytesOfEveryToken) {
-  for (const LineCase &c : line_cases())
-    for (const char *next : kNextLines) {
-      SCOPED_TRACE(c.name + ", then " + testing::PrintToString(next));
-      PendingBytes pending = pending_holding("pending");
-      LineFault fault = take_line_before(c.line, next, pending);
-      EXPECT_EQ(fault.kind, c.fault);
-      // A line with an invalid token appends nothing: it is never written.
-      std::string appended = fault ? "" : c.bytes;
-      EXPECT_TRUE(pending_view(pending) == "pending" + appended);
-      EXPECT_EQ(fault.column, c.column);
-      if (fault) {
-        EXPECT_EQ(fault_token(fault, c.line), c.token);
+  for (const auto &[way_name, way] : kLineWays)
+    for (const LineCase &c : line_cases())
+      for (const char *next : kNextLines) {
+        SCOPED_TRACE(std::string(way_name) + ": " + c.name + ", then " +
+                     testing::PrintToString(next));
+        PendingBytes pending = pending_holding("pending");
+        LineFault fault = take_line_before(way, c.line, next, pending);
+        EXPECT_EQ(fault.kind, c.fault);
+        // A line with an invalid token appends nothing: it is never written.
+        std::string appended = fault ? "" : c.bytes;
+        EXPECT_TRUE(pending_view(pending) == "pending" + appended);
+        EXPECT_EQ(fault.column, c.column);
+        if (fault) {
+          EXPECT_EQ(fault_token(fault, c.line), c.token);
+        }
       }
-    }
 }
 
-// Every line of up to five bytes drawn from the edges of each class (hex
-// digits, the separators around them, token characters that are no digit)
-// gives what the independent model of the listing rules gives for it: a
-// line of plain tokens takes one way, every other line the scanner.
-TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
+// Calls check with every line of up to five bytes drawn from the edges of
+// each class (hex digits, the separators around them, token characters that
+// are no digit), until a check fails; gives the number of lines.
+template <typename Check> std::size_t for_every_short_line(Check check) {
   const std::string alphabet = std::string("0aF9 \t!\"\0G;/#\xff", 15);
   std::vector<std::size_t> digits;
   std::size_t lines = 0;
@@ -253,17 +260,8 @@ TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
       std::string line;
       for (std::size_t d : digits)
         line += alphabet[d];
-      ListingOutcome model = model_listing(line + "\n");
-      for (const char *next : kNextLines) {
-        PendingBytes pending = pending_holding("");
-        LineFault fault = take_line_before(line, next, pending);
-        ASSERT_EQ(fault.kind != Fault::none, model.status == 1)
-            << testing::PrintToString(line);
-        if (!fault) {
-          ASSERT_EQ(pending_view(pending), model.written)
-              << testing::PrintToString(line);
-        }
-      }
+      check(line);
+      if (testing::Test::HasFatalFailure()) return lines;
       ++lines;
       std::size_t i = 0; // the next line, as digits of the alphabet's base
       while (i < length && ++digits[i] == alphabet.size())
@@ -271,7 +269,88 @@ TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
       if (i == length) break;
     }
   }
+  return lines;
+}
+
+// Every short line gives what the independent model of the listing rules
+// gives for it, taken by packhex and by the rule alone.
+TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
+  std::size_t lines = for_every_short_line([](const std::string &line) {
+    ListingOutcome model = model_listing(line + "\n");
+    for (const auto &[way_name, way] : kLineWays)
+      for (const char *next : kNextLines) {
+        PendingBytes pending = pending_holding("");
+        LineFault fault = take_line_before(way, line, next, pending);
+        ASSERT_EQ(fault.kind != Fault::none, model.status == 1)
+            << way_name << ": " << testing::PrintToString(line);
+        if (!fault) {
+          ASSERT_EQ(pending_view(pending), model.written)
+              << way_name << ": " << testing::PrintToString(line);
+        }
+      }
+  });
   EXPECT_EQ(lines, 813616u); // 1 + 15 + 15^2 + ... + 15^5
+}
+
+// A comment line: its first token begins with ";" or "#".
+bool is_comment_line(std::string_view line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) > 34) return c == ';' || c == '#';
+  return false;
+}
+
+// The fast paths take the line with the rule's bytes, or leave it, with
+// nothing appended, to the rule; and they leave only the lines that the rule
+// needs: a comment line or a line with an invalid token.
+void expect_fast_paths_as_the_rule(const std::string &line) {
+  for (const char *next : kNextLines) {
+    std::string chunk = chunk_of(line, next);
+    std::string_view view = std::string_view(chunk).substr(0, line.size());
+    PendingBytes fast = pending_holding("pending");
+    PendingBytes by_rule = pending_holding("pending");
+    bool taken = take_line_fast(view, fast);
+    LineFault fault = line_bytes_by_rule(view, by_rule);
+    if (taken) {
+      ASSERT_FALSE(fault) << "taken, but invalid: "
+                          << testing::PrintToString(line);
+      ASSERT_EQ(pending_view(fast), pending_view(by_rule))
+          << testing::PrintToString(line);
+    } else {
+      ASSERT_EQ(pending_view(fast), "pending") << testing::PrintToString(line);
+      ASSERT_TRUE(fault || is_comment_line(line))
+          << "a valid line left to the rule: " << testing::PrintToString(line);
+    }
+  }
+}
+
+TEST(FastPaths, EveryShortLine) {
+  EXPECT_EQ(for_every_short_line(expect_fast_paths_as_the_rule), 813616u);
+}
+
+// Every token of one or two bytes, alone on its line and in the places
+// where each fast path meets it: after leading zeros, a separator, a token
+// of a dump line, a doubled separator or a label, and before a token.
+TEST(FastPaths, EveryTokenOfOneOrTwoBytes) {
+  std::vector<std::string> tokens;
+  for (int a = 0; a < 256; ++a) {
+    tokens.push_back(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 256; ++b)
+      tokens.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  int bytes = 0;
+  for (const std::string &token : tokens) {
+    TokenByte t = token_byte(token);
+    // Leading zeros change no value and make no token invalid.
+    TokenByte with_zeros = token_byte("00" + token);
+    ASSERT_TRUE(t.fault == with_zeros.fault && t.byte == with_zeros.byte)
+        << testing::PrintToString(token);
+    ASSERT_NE(t.fault, kOverFF);
+    bytes += t.fault == kValid;
+    for (const char *before : {"", "00", " ", "41 ", "41  ", "/1 "})
+      ASSERT_NO_FATAL_FAILURE(expect_fast_paths_as_the_rule(before + token));
+    ASSERT_NO_FATAL_FAILURE(expect_fast_paths_as_the_rule(token + " 41"));
+  }
+  EXPECT_EQ(bytes, 22 + 22 * 22); // the hex digits in either case
 }
 
 } // namespace
