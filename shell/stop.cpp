@@ -9,4 +9,3 @@ void raise_error(ErrorCode code, FailurePosition position,
   throw Stop{StopKind::error_report, code, position, subject, reason};
 }
 #include "spare_memory.h"
-
