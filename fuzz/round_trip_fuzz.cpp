@@ -1,7 +1,8 @@
 // Fuzz target: dumphex's conversion, then packhex's over its listing, give
 // back the bytes padded with zeros to a multiple of 16; with --exact and
 // --addresses, and the addresses checked, the bytes themselves; and a part
-// of them, dumped with LF line ends and the text column, the part.
+// of them, dumped with LF line ends and the text column, packed with that
+// column as it stands, the part.
 #include "exit_status.h"
 #include "fuzz_files.h"
 #include "listing_loop.h"
@@ -70,20 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                           .skip = skip,
                           .length = length};
   if (convert(dump_records, part, bin, hex) != kExitSuccess) std::abort();
-  // The text column cut, up to packhex taking a comment after the bytes:
-  // it starts at the line's first ";", in the column after 16 tokens.
-  std::string listing = get_file(hex), cut;
+  // The text column stands in the column after 16 tokens, and packs as a
+  // comment after the bytes.
+  const std::string listing = get_file(hex);
   for (std::size_t at = 0, end; at < listing.size(); at = end + 1) {
     end = listing.find('\n', at);
     std::string_view line(listing.data() + at, end - at);
     std::size_t text = line.find(';');
-    if (text != std::string_view::npos) {
-      if (line.find(": ") + 2 + 3 * kRecordLength != text) std::abort();
-      line = line.substr(0, text);
-    }
-    cut.append(line).push_back('\n');
+    if (text != std::string_view::npos &&
+        line.find(": ") + 2 + 3 * kRecordLength != text)
+      std::abort();
   }
-  put_file(hex, reinterpret_cast<const std::uint8_t *>(cut.data()), cut.size());
   const PackSettings checked{.check_addresses = true, .origin = skip};
   if (convert(pack_listing, checked, hex, back) != kExitSuccess) std::abort();
   const std::size_t first = skip < size ? skip : size;

@@ -36,8 +36,9 @@ inline int value_or_negative(std::string_view token) {
   return long_token_value(token);
 }
 
-// Writes the byte value of every token from the scan position on to out;
-// the count, or -1 at the first token that gives none. The hints keep the
+// Writes the byte value of every token from the scan position on to out,
+// up to a token that begins with ";" and starts a comment after them; the
+// count, or -1 at the first other token that gives none. The hints keep the
 // path of a valid token free of taken jumps: a line ends once, after many
 // tokens.
 long scanned_bytes(Scanner &s, char *out) {
@@ -47,18 +48,18 @@ long scanned_bytes(Scanner &s, char *out) {
       return count;
     int value = value_or_negative(s.token);
     if (value < 0) [[unlikely]]
-      return -1;
+      return s.token[0] == ';' ? count : -1; // a comment after the bytes
     out[count++] = static_cast<char>(value);
   }
 }
 
 // A line of hex tokens apart by single separators, as dumphex writes them
 // and most hand-written lines have them, taken in one pass over its bytes
-// into out; -1 for any other line (leading or doubled separators, a token
-// of any other byte, a value over FF). None of its tokens can make a
-// comment or a label. It must give the rule's bytes for every line it
-// takes: FastPaths.EveryShortLine and FastPaths.EveryTokenOfOneOrTwoBytes
-// hold it to that.
+// into out, also when such tokens end with a comment after them; -1 for
+// any other line (leading or doubled separators, a token of any other
+// byte, a value over FF). None of its tokens can make a label. It must give the
+// rule's bytes for every line it takes: FastPaths.EveryShortLine and
+// FastPaths.EveryTokenOfOneOrTwoBytes hold it to that.
 inline long plain_line_bytes(std::string_view line, char *out) {
   const char *at = line.data(), *end = at + line.size();
   long count = 0;
@@ -74,8 +75,16 @@ inline long plain_line_bytes(std::string_view line, char *out) {
     if (value < 0 || !is_separator(static_cast<unsigned char>(at[1]))) break;
     out[count++] = static_cast<char>(value);
   }
-  // A last token of two digits or one, as one token on a line of its own.
   if (at == end) return count;
+  // A comment after the tokens, as the text column of dumphex --ascii: the
+  // separators that fill out a short line, then ";". The loops above leave
+  // `at` after a separator or at the line's start, which is a digit here.
+  for (const char *mark = at; mark != end; ++mark)
+    if (!is_separator(static_cast<unsigned char>(*mark))) {
+      if (*mark == ';' && at != line.data()) return count;
+      break;
+    }
+  // A last token of two digits or one, as one token on a line of its own.
   if (end - at <= 2) {
     int value = end - at == 2
                     ? hex_digit_value(at[0]) * 16 + hex_digit_value(at[1])
@@ -134,7 +143,8 @@ inline bool take_plain_line(std::string_view line, PendingBytes &pending) {
 
 // Every other line through the scanner: separators only, leading and
 // doubled separators, a label token first (as dumphex --addresses writes
-// it), which is passed over as the rule passes it over. A line whose first
+// it), which is passed over as the rule passes it over, and a comment after
+// the bytes. A line whose first
 // token begins with any other byte (a comment line, an invalid token) is
 // left to the rule before room is made: a long comment line takes none.
 // It must give the rule's bytes for every line it takes:

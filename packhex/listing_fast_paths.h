@@ -3,10 +3,12 @@
 // of them is needed. Each must give, for every line it takes, exactly the
 // bytes that the rule gives, and it leaves every other line (a comment
 // line, a line with an invalid token) to the rule, which alone reports
-// faults. The FastPaths tests (tests/unit/listing_test.cpp) hold them to
-// that against the rule on every short line of the edges of each class and
-// on every token of one or two bytes, and the listing fuzzer compares
-// packhex with the model of tests/model on any input.
+// faults. A comment after valid tokens does not send a line to the rule:
+// every line of dumphex --ascii has one. The FastPaths tests
+// (tests/unit/listing_test.cpp) hold them to that against the rule on every
+// short line of the edges of each class and on every token of one or two bytes,
+// and the listing fuzzer compares packhex with the model of tests/model on any
+// input.
 #pragma once
 
 #include "pending_bytes.h"

@@ -47,6 +47,7 @@ TokenByte token_byte(std::string_view token) {
   for (bool first = true; take_next_token(s); first = false) {
     std::string_view token = s.token;
     if (first && is_comment_mark(token[0])) break; // a comment line
+    if (token[0] == ';') break;                    // a comment after bytes
     if (first && token[0] == '/') continue;        // a label token
     TokenByte t = token_byte(token);
     if (t.fault != Fault::none) {
@@ -71,6 +72,8 @@ LineFault check_address_label(std::string_view line, std::uint64_t address) {
   skip_separators(s);
   if (s.current != '/') return {}; // no label token
   take_token(s);
+  if (has_text_joined(s.token))
+    return fault_at(line, s.token, Fault::label_with_text);
   if (!is_address_label(s.token) || label_address(s.token) == address)
     return {};
   return fault_at(line, s.token, Fault::address_mismatch);

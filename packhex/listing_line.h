@@ -10,7 +10,13 @@
 #include <cstdint>
 #include <string_view>
 
-enum class Fault { none, not_a_hex_digit, value_over_ff, address_mismatch };
+enum class Fault {
+  none,
+  not_a_hex_digit,
+  value_over_ff,
+  address_mismatch,
+  label_with_text
+};
 
 // The first token of a line that is no byte value, or an address label
 // that is not the line's address, as the report shows it. Small enough to
@@ -42,8 +48,11 @@ TokenByte token_byte(std::string_view token);
 // The rule for one line. Its tokens are the runs of bytes above code 34
 // up to the line's end; the bytes of code 34 or less separate them. A first
 // token that begins with ";" or "#" makes a comment line, which gives no
-// byte; a first token that begins with "/" is a label, which gives none
-// either; every other token gives its byte (token_byte). The bytes are
+// byte; a later token that begins with ";" starts a comment after the
+// bytes, which runs to the line's end; a first token that begins with "/"
+// is a label, which gives none; every other token gives its byte
+// (token_byte), so a later one that begins with "#" or "/" is invalid. The
+// bytes are
 // appended to the pending bytes; at the first invalid token the line gives
 // that fault instead and appends nothing: such a line is never written.
 LineFault line_bytes_by_rule(std::string_view line, PendingBytes &pending);
@@ -53,8 +62,9 @@ LineFault line_bytes_by_rule(std::string_view line, PendingBytes &pending);
 LineFault take_line_bytes(std::string_view line, PendingBytes &pending);
 
 // With --check-addresses: the line's label, when it is an address label
-// ("/", hex digits, an optional ":") that does not give `address`, the
-// address of the line's first byte.
+// with text joined after its colon ("/0102:ba"), or an address label ("/",
+// hex digits, an optional ":") that does not give `address`, the address
+// of the line's first byte.
 LineFault check_address_label(std::string_view line, std::uint64_t address);
 
 // Why a token is no byte value, for the line on standard error.

@@ -36,8 +36,7 @@ struct Files {
                                   Files &files) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input);
-  refuse_input_of_streams(files.input.file, run.quiet,
-                          at::input_streams);
+  refuse_input_of_streams(files.input.file, run.quiet, at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
   // Its bytes would drive a terminal: none of the caller's takes them.
   open_for_writing(files.output, names.output, files.input.file,
@@ -100,6 +99,10 @@ void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
                          ": error: address label \"", shown,
                          "\" but the line starts at ",
                          address_digits(address, digits)});
+  } else if (fault.kind == Fault::label_with_text) {
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: address label \"", shown,
+                         "\" has text joined to it"});
   } else {
     print_diagnostic(c, {file_name, ":", line_text, ":", column,
                          ": error: invalid token \"", shown,

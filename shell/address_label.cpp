@@ -43,6 +43,17 @@ bool is_address_label(std::string_view token) {
   return !digits.empty();
 }
 
+bool has_text_joined(std::string_view token) {
+  if (!token.starts_with('/')) return false;
+  std::size_t colon = token.find(':');
+  if (colon == std::string_view::npos || colon == 1 ||
+      colon + 1 == token.size())
+    return false;
+  for (char ch : token.substr(1, colon - 1))
+    if (hex_digit_value(ch) < 0) return false;
+  return true;
+}
+
 std::optional<std::uint64_t> label_address(std::string_view token) {
   return hex_number(label_digits(token));
 }

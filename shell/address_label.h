@@ -19,6 +19,9 @@ std::optional<std::uint64_t> hex_number(std::string_view digits);
 // A label token of the form "/", one or more hex digits, and an optional
 // ":"; any other label ("/start:", "/x1") is a name.
 bool is_address_label(std::string_view token);
+// A label token of "/", one or more hex digits, ":" and more characters
+// ("/0102:ba", "/0102::"): an address label that lost the blank after it.
+bool has_text_joined(std::string_view token);
 // The address of such a label, or none when its value does not fit 64 bits
 // (such a label can match no address).
 std::optional<std::uint64_t> label_address(std::string_view token);

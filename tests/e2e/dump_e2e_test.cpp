@@ -505,10 +505,10 @@ TEST(DumpOptions, UsageErrors) {
             "/0000: 41 " + std::string(45, ' ') + "; |A|\n/0001:\n");
 }
 
-// A listing made with every new option packs back, its addresses checked,
-// to the bytes of the part: cut of its text column it is the listing
-// dumped without --ascii, which is packed. (Once packhex takes a comment
-// after the bytes, text.hex itself is to be packed here.)
+// A listing made with every new option packs back as it stands, its text
+// column a comment after the bytes and its addresses checked, to the bytes
+// of the part; cut of its text column it is the listing dumped without
+// --ascii.
 TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
   const std::string bytes = random_bytes(0x3000, 19);
   TempDir dir;
@@ -541,7 +541,7 @@ TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
   EXPECT_TRUE(cut == plain);
   RunResult r = run_executable(
       packhex().exe,
-      {"-q", "--check-addresses", "--origin=13", "plain.hex", "back"},
+      {"-q", "--check-addresses", "--origin=13", "text.hex", "back"},
       in_folder(dir.path()));
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(read_file(dir / "back") == bytes.substr(0x13, 0x1005));

@@ -87,7 +87,7 @@ const std::vector<ListingCase> &listing_cases() {
       {"a line of one letter", "Z\r\n", "", invalid(1), 1},
       {"a label alone", "/0100:\r\n41\r\n", "A", "T", 0},
       {"a label and blanks", "/0100:  \r\n41\r\n", "A", "T", 0},
-      {"a comment mark later on the line", "41 ;x\r\n", "", invalid(1), 1},
+      {"a comment after the bytes", "41 ;x\r\n42\r\n", "AB", "T", 0},
       {"a slash later on the line", "41 /x\r\n", "", invalid(1), 1},
       {"comment lines of either mark", "  ; word\r\n#41 42\r\n43\r\n", "C", "T",
        0},
@@ -133,6 +133,105 @@ void check_listings(const std::vector<ListingCase> &cases) {
 
 TEST(Pack, ListingsAndWhatTheyGive) {
   check_listings(listing_cases());
+}
+
+// A token after the first that begins with ";" starts a comment that runs
+// to the line's end; the line's tokens before it give their bytes, and a
+// bad one among them is reported at its column.
+TEST(Pack, ACommentAfterTheBytes) {
+  struct Case {
+    const char *name;
+    std::string listing, bytes;
+    std::string errors; // none: a pass
+  };
+  auto bad = [](int line, int column, const char *token) {
+    return "in:" + std::to_string(line) + ":" + std::to_string(column) +
+           ": error: invalid token \"" + token + "\": not a hex digit\n";
+  };
+  const std::vector<Case> cases = {
+      {"after one token", "B4 ; mov ah\r\n09\r\n", "\xb4\x09", ""},
+      {"after sixteen", sixteen_tokens() + "; |................|\r\n",
+       std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c"
+                   "\x0d\x0e\x0f",
+                   16),
+       ""},
+      {"after blanks that fill out a short line",
+       "48 69" + std::string(43, ' ') + "; |Hi|\n", "Hi", ""},
+      {"after a label", "/0100: 48 69 ; |Hi|\r\n", "Hi", ""},
+      {"after a label alone", "/0100: ; start\r\n41\r\n", "A", ""},
+      {"holding what would be invalid", "41 ; 4G 100 /x #\r\n", "A", ""},
+      {"a comment mark joined to a token", "41 42;x\r\n", "",
+       bad(1, 4, "42;x")},
+      {"one token of a comment mark", "41;x\r\n", "", bad(1, 1, "41;x")},
+      {"a hash after the first token", "41 #x\r\n", "", bad(1, 4, "#x")},
+      {"a slash after the first token", "41 /x ; y\r\n", "", bad(1, 4, "/x")},
+      {"a bad token before a comment", "41\r\n42 4G ; x\r\n", "",
+       bad(2, 4, "4G")},
+      // The end mark ends the data inside this comment as inside a comment
+      // line: what follows it is not read.
+      {"the end mark inside the comment", "41 ; x\x1a 42\r\nGG\r\n", "A", ""},
+      {"the end mark inside a comment line", "41\r\n; x\x1a 42\r\nGG\r\n", "A",
+       ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "in", c.listing);
+    for (bool check : {false, true}) {
+      std::vector<std::string> args = {"in", "out"};
+      if (check) args.insert(args.begin(), "--check-addresses");
+      if (check && c.listing.starts_with("/0100"))
+        args.insert(args.begin(), "--origin=100");
+      RunResult r = run_executable(packhex().exe, args, in_folder(dir.path()));
+      EXPECT_EQ(r.status, c.errors.empty() ? 0 : 1);
+      EXPECT_EQ(r.errors, c.errors);
+      EXPECT_TRUE(read_file(dir / "out") == c.bytes);
+      if (!c.errors.empty()) {
+        EXPECT_EQ(after_announcement(r.screen),
+                  invalid_input_message(c.errors.starts_with("in:2") ? 2 : 1));
+      }
+    }
+  }
+}
+
+// Every listing of dumphex --ascii packs, its text column a comment after
+// the bytes, to the bytes that were dumped, its addresses checked.
+TEST(Pack, AListingWithItsTextColumnPacksBackToTheBytes) {
+  TempDir dir;
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    bytes += static_cast<char>(b);
+  bytes += "Hello; |world|#/\r\n\x1a" + random_bytes(300, 11);
+  write_file(dir / "bin", bytes);
+  struct Case {
+    std::vector<std::string> options;
+    std::string part;
+  };
+  const std::vector<Case> cases = {
+      {{"--exact"}, bytes},
+      {{"--exact", "--lf"}, bytes},
+      {{"--exact", "--skip=0x23", "--length=0x105"}, bytes.substr(0x23, 0x105)},
+      {{"--exact", "--lf", "--skip=7", "--length=1"}, bytes.substr(7, 1)},
+      {{"--exact", "--skip=0x1000"}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> dump = {"-q", "--addresses", "--ascii"};
+    dump.insert(dump.end(), c.options.begin(), c.options.end());
+    dump.insert(dump.end(), {"bin", "hex"});
+    ASSERT_EQ(run_executable(dumphex().exe, dump, in_folder(dir.path())).status,
+              0);
+    ASSERT_EQ(read_file(dir / "hex").find("; |") != std::string::npos,
+              !c.part.empty());
+    std::string origin = "--origin=0";
+    for (const std::string &o : c.options)
+      if (o.starts_with("--skip=")) origin = "--origin=" + o.substr(7);
+    RunResult r = run_executable(
+        packhex().exe, {"-q", "--check-addresses", origin, "hex", "back"},
+        in_folder(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(read_file(dir / "back") == c.part);
+  }
 }
 
 TEST(Pack, FileFailuresEndInTheirReport) {

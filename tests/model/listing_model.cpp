@@ -72,6 +72,7 @@ ListingOutcome model_listing(std::string_view bytes) {
     else if (!tokens.empty() && tokens[0][0] == '/')
       first = 1;
     for (std::size_t t = first; t < tokens.size(); ++t) {
+      if (tokens[t][0] == ';') break; // a comment after the bytes
       int v = value_of(tokens[t]);
       if (v < 0) {
         out.status = 1;

@@ -37,6 +37,25 @@ TEST(AddressLabel, WhichLabelsAreAddressesAndTheirValues) {
   }
 }
 
+// An address label that lost the blank after its colon; every other label
+// is an address label or a name.
+TEST(AddressLabel, WhichHaveTextJoinedToThem) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/0102:ba", true}, {"/0102::", true},  {"/0:x", true},
+      {"/FFFF:;", true},  {"/0102:", false},  {"/0102", false},
+      {"/:x", false},     {"/beef_1", false}, {"/add_loop", false},
+      {"/0102x", false},  {"/01x:ba", false}, {"/start:x", false},
+      {"0102:ba", false}, {"/", false},
+  };
+  for (const auto &[token, joined] : cases) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(has_text_joined(token), joined);
+    if (joined) {
+      EXPECT_FALSE(is_address_label(token));
+    }
+  }
+}
+
 TEST(AddressLabel, HexNumbers) {
   EXPECT_EQ(hex_number("0"), 0u);
   EXPECT_EQ(hex_number("09afAF"), 0x09AFAFu);

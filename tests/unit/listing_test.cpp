@@ -164,7 +164,15 @@ std::vector<LineCase> line_cases() {
       {"separators only", " \t\x01\"!", kValid, "", ""},
       {"comment", "; 41 42", kValid, "", ""},
       {"comment after separators", " \t#41", kValid, "", ""},
-      {"comment mark inside a token", "41 ;", kNoDigit, "A", ";", 4},
+      {"a comment after a byte", "41 ;", kValid, "A", ""},
+      {"a comment holds anything", "41\t; G 100 /x #", kValid, "A", ""},
+      {"blanks before a comment", "41 42       ; |AB|", kValid, "AB", ""},
+      {"a comment after leading zeros", "0041 ;x", kValid, "A", ""},
+      {"a comment after a label", "/0100: 41 ; x", kValid, "A", ""},
+      {"a comment after a label alone", "/0100: ;x", kValid, "", ""},
+      {"a comment mark inside a token", "41;x", kNoDigit, "", "41;x", 1},
+      {"a hash after a token", "41 #x", kNoDigit, "A", "#x", 4},
+      {"a bad token before a comment", "41 4G ; x", kNoDigit, "A", "4G", 4},
       {"label", "/0100: 41 42", kValid, "AB", ""},
       {"label alone", "/x", kValid, "", ""},
       {"a second label is invalid", "/1 41 /2", kNoDigit, "A", "/2", 7},
@@ -186,6 +194,8 @@ std::vector<LineCase> line_cases() {
       cases.push_back({name, line.text, kValid, line.bytes, ""});
       cases.push_back({name + ", then an invalid one", line.text + " zz 41",
                        kNoDigit, line.bytes, "zz", line.text.size() + 2});
+      cases.push_back({name + ", then a comment", line.text + " ; |x| zz",
+                       kValid, line.bytes, ""});
     }
   }
   return cases;
@@ -292,7 +302,8 @@ TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
   EXPECT_EQ(lines, 813616u); // 1 + 15 + 15^2 + ... + 15^5
 }
 
-// A comment line: its first token begins with ";" or "#".
+// A comment line: its first token begins with ";" or "#". A comment after
+// valid tokens is the fast paths' to take.
 bool is_comment_line(std::string_view line) {
   for (char c : line)
     if (static_cast<unsigned char>(c) > 34) return c == ';' || c == '#';
