@@ -137,6 +137,12 @@ cmp -s out big.bin || fail "packhex --check-addresses: other bytes"
 "$bin/dumphex" -q --addresses random.bin check.hex
 "$bin/packhex" -q --check-addresses check.hex out
 cmp -s out random.bin || fail "dumphex --addresses: other bytes"
+# The listing with its text column packs, the text a comment after the
+# bytes, to the bytes of the plain one.
+"$bin/dumphex" -q random.bin random.hex
+"$bin/dumphex" -q --ascii random.bin random.ascii.hex
+"$bin/packhex" -q random.ascii.hex out
+cmp -s out random.bin || fail "packhex of the --ascii listing: other bytes"
 # xxd gives back its input; it writes into an existing output without
 # cutting it, and every timed run starts without one.
 for f in s100 s4k; do
@@ -280,6 +286,9 @@ measure_all() {
     "$bin/dumphex --addresses random.bin out" "$bin/dumphex random.bin out"
   pair "dumphex --ascii / dumphex, 524272-byte file" 1.1 "$reps" \
     "$bin/dumphex --ascii random.bin out" "$bin/dumphex random.bin out"
+  pair "packhex, --ascii listing / plain listing of the 524272-byte file" \
+    1.45 "$reps" "$bin/packhex random.ascii.hex out" \
+    "$bin/packhex random.hex out"
   pair "packhex --check-addresses / packhex, 100 MiB listing with addresses" \
     1.1 "$reps" "$bin/packhex --check-addresses big.addr.hex out" \
     "$bin/packhex big.addr.hex out"
