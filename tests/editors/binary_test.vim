@@ -4,6 +4,8 @@
 
 " 36 bytes: two whole lines and a short one.
 set noswapfile
+" Wide enough for a refusal's message whole.
+set columns=200
 
 let s:bytes = 0zB409BA0901CD21CD2048656C6C6F2066726F6D207468652064756D70210D0A24.00FF7E41
 let s:listing = [
@@ -22,10 +24,13 @@ function s:messages() abort
   return split(execute('messages'), "\n")
 endfunction
 
-" The one line a refused write says, and no trace of an error in a script.
+" The one line a refused write says, narrower than the screen so that no
+" prompt waits, and no trace of an error in a script.
 function s:assert_said_once(pattern) abort
   let said = s:messages()
-  call assert_equal(1, len(filter(copy(said), 'v:val =~# a:pattern')), string(said))
+  let lines = filter(copy(said), 'v:val =~# a:pattern')
+  call assert_equal(1, len(lines), string(said))
+  call assert_true(strdisplaywidth(get(lines, 0, '')) < &columns, string(lines))
   call assert_equal([], filter(copy(said), 'v:val =~# "Error detected"'))
 endfunction
 
@@ -90,8 +95,11 @@ function Test_a_slipped_byte_is_not_written()
     call assert_equal(s:bytes, readblob('prog.bin'), what)
     call assert_equal([edited, 1], [getline(1, '$'), &modified], what)
     call assert_equal([[bufnr(''), line, 1]], s:quickfix(), what)
+    call assert_equal([line, 1], [line('.'), col('.')], what)
+    call assert_match('^address label "/00[0-9A-F]\+:" but the line starts at 00[0-9A-F]\+$',
+          \ get(getqflist(), 0, {'text': ''}).text, what)
     call s:assert_said_once('^"prog.bin" not written: line ' . line
-          \ . ', column 1: address label "/00[0-9A-F]\+:" but the line starts at ')
+          \ . ', column 1: address label "/00')
     call assert_equal(['prog.bin'], readdir('.'), what)
     " :wq does not quit: the write failed (a vim that quits here ends the
     " run before its report, which fails too).
@@ -102,6 +110,20 @@ function Test_a_slipped_byte_is_not_written()
     %bwipeout!
     messages clear
   endfor
+endfunction
+
+" On a screen of 80 columns with the ruler and showcmd the message is cut in
+" the middle to fit the line, so that no prompt waits.
+function Test_a_refusal_fits_the_command_line()
+  set columns=80 ruler showcmd
+  call s:edit_binary()
+  normal! 2G0WdW
+  write
+  let said = s:messages()[-1]
+  set columns=200 noruler noshowcmd
+  call assert_match('^"prog.bin" not written.*\.\.\..* the line starts at 001F$', said)
+  " Vim keeps 18 columns for the ruler and 11 for showcmd.
+  call assert_equal(80 - 18 - 11, strdisplaywidth(said))
 endfunction
 
 " A bad token is refused at its column, with or without the check.

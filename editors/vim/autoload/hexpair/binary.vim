@@ -1,9 +1,19 @@
 " A binary file edited as its listing: shown by dumphex, written back by
 " packhex, into a new file beside it first, so that no write is half done.
 
+" One line that leaves room for the ruler and showcmd, so that no prompt
+" waits: cut in the middle, as vim cuts its own messages (the quickfix list
+" holds the whole message).
 function! s:say_error(message) abort
+  let message = a:message
+  let room = v:echospace
+  if strdisplaywidth(message) > room
+    let head = (room - 3) / 2
+    let message = strcharpart(message, 0, head) . '...'
+          \ . strcharpart(message, strchars(message) - (room - 3 - head))
+  endif
   echohl ErrorMsg
-  echomsg a:message
+  echomsg message
   echohl None
 endfunction
 
@@ -70,8 +80,8 @@ function! s:show_dump(file) abort
   return 1
 endfunction
 
-" The quickfix list of a refused pack, at the buffer's lines: packhex named
-" the listing, a file of its own.
+" The quickfix list of a refused pack, at the buffer's lines (packhex named
+" the listing, a file of its own), and the cursor on its first entry.
 function! s:report(file, what, listing, errors, status) abort
   let items = []
   let at = '^\V' . escape(a:listing, '\') . '\m:\(\d\+\):\(\d\+\): error: \(.*\)$'
@@ -88,7 +98,10 @@ function! s:report(file, what, listing, errors, status) abort
           \ get(a:errors, 0, 'packhex ended with status ' . a:status)))
   endif
   call setqflist([], ' ', {'title': 'hexpair ' . shown, 'items': items})
-  call s:say_error(printf('"%s" %s: line %d, column %d: %s (:copen)',
+  " The cursor goes where packhex says, as :make takes it.
+  normal! m'
+  call cursor(items[0].lnum, items[0].col)
+  call s:say_error(printf('"%s" %s: line %d, column %d: %s',
         \ shown, a:what, items[0].lnum, items[0].col, items[0].text))
 endfunction
 

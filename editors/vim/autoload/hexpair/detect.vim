@@ -30,9 +30,10 @@ function! hexpair#detect#line(line) abort
   return ''
 endfunction
 
+" The first tokens are all that count: a long line is cut before the split.
 function! hexpair#detect#is_listing(lines) abort
   for line in a:lines
-    let kind = hexpair#detect#line(line)
+    let kind = hexpair#detect#line(strpart(line, 0, 200))
     if kind !=# ''
       return kind ==# 'listing'
     endif
