@@ -4,6 +4,9 @@ set noswapfile
 
 let s:bytes = 0zB409BA09
 
+" Wide enough for a refusal's message whole.
+set columns=200
+
 function s:edit(file) abort
   call writefile(s:bytes, a:file)
   execute 'edit' a:file
@@ -20,7 +23,7 @@ function Test_a_folder_that_refuses_the_new_file()
   call setfperm('locked', 'rwxr-xr-x')
   call assert_equal([s:bytes, 1], [readblob('locked/prog.bin'), &modified])
   call assert_equal(['prog.bin'], readdir('locked'))
-  call assert_match('^"locked/prog.bin" not written: packhex: .*: Permission denied$',
+  call assert_match('^not written: packhex: .*/locked/\.prog\.bin\.hexpair-.*: Permission denied$',
         \ split(execute('messages'), "\n")[-1])
 endfunction
 
@@ -32,6 +35,6 @@ function Test_a_file_that_may_not_be_written()
   write!
   call assert_equal([s:bytes, 1], [readblob('prog.bin'), &modified])
   call assert_equal(['prog.bin'], readdir('.'))
-  call assert_equal('"prog.bin" not written: the file is not writable',
+  call assert_equal('not written: the file is not writable',
         \ split(execute('messages'), "\n")[-1])
 endfunction

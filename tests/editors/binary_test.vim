@@ -98,7 +98,7 @@ function Test_a_slipped_byte_is_not_written()
     call assert_equal([line, 1], [line('.'), col('.')], what)
     call assert_match('^address label "/00[0-9A-F]\+:" but the line starts at 00[0-9A-F]\+$',
           \ get(getqflist(), 0, {'text': ''}).text, what)
-    call s:assert_said_once('^"prog.bin" not written: line ' . line
+    call s:assert_said_once('^not written: line ' . line
           \ . ', column 1: address label "/00')
     call assert_equal(['prog.bin'], readdir('.'), what)
     " :wq does not quit: the write failed (a vim that quits here ends the
@@ -112,8 +112,8 @@ function Test_a_slipped_byte_is_not_written()
   endfor
 endfunction
 
-" On a screen of 80 columns with the ruler and showcmd the message is cut in
-" the middle to fit the line, so that no prompt waits.
+" On a screen of 80 columns with the ruler and showcmd the message is cut
+" at its end to fit the line, so that no prompt waits.
 function Test_a_refusal_fits_the_command_line()
   set columns=80 ruler showcmd
   call s:edit_binary()
@@ -121,9 +121,9 @@ function Test_a_refusal_fits_the_command_line()
   write
   let said = s:messages()[-1]
   set columns=200 noruler noshowcmd
-  call assert_match('^"prog.bin" not written.*\.\.\..* the line starts at 001F$', said)
+  let whole = 'not written: line 3, column 1: ' . getqflist()[0].text
   " Vim keeps 18 columns for the ruler and 11 for showcmd.
-  call assert_equal(80 - 18 - 11, strdisplaywidth(said))
+  call assert_equal(strpart(whole, 0, 80 - 18 - 11 - 3) . '...', said)
 endfunction
 
 " A bad token is refused at its column, with or without the check.
@@ -134,7 +134,7 @@ function Test_a_bad_token_is_not_written()
     execute command
     call assert_equal(s:bytes, readblob('prog.bin'), command)
     call assert_equal([[bufnr(''), 2, 11]], s:quickfix(), command)
-    call s:assert_said_once('^"prog.bin" not written: line 2, column 11: invalid token "4Z": not a hex digit')
+    call s:assert_said_once('^not written: line 2, column 11: invalid token "4Z": not a hex digit$')
     %bwipeout!
     messages clear
   endfor
@@ -193,6 +193,7 @@ function Test_write_to_another_file()
   write other.bin
   call assert_false(filereadable('other.bin'))
   call assert_equal([[bufnr(''), 3, 1]], s:quickfix())
+  call s:assert_said_once('^"other.bin" not written: line 3, column 1: ')
 endfunction
 
 " The addresses count from the origin given, and so does the check.

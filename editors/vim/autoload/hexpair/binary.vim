@@ -2,15 +2,12 @@
 " packhex, into a new file beside it first, so that no write is half done.
 
 " One line that leaves room for the ruler and showcmd, so that no prompt
-" waits: cut in the middle, as vim cuts its own messages (the quickfix list
-" holds the whole message).
+" waits: what matters comes first, and the end is cut (the quickfix list
+" holds packhex's message whole).
 function! s:say_error(message) abort
   let message = a:message
-  let room = v:echospace
-  if strdisplaywidth(message) > room
-    let head = (room - 3) / 2
-    let message = strcharpart(message, 0, head) . '...'
-          \ . strcharpart(message, strchars(message) - (room - 3 - head))
+  if strdisplaywidth(message) > v:echospace
+    let message = strcharpart(message, 0, v:echospace - 3) . '...'
   endif
   echohl ErrorMsg
   echomsg message
@@ -80,6 +77,12 @@ function! s:show_dump(file) abort
   return 1
 endfunction
 
+" A message's start: the name of a file other than the buffer's own, which
+" goes unnamed to leave room for the reason.
+function! s:named(file) abort
+  return a:file ==# expand('%:p') ? '' : '"' . fnamemodify(a:file, ':~:.') . '" '
+endfunction
+
 " The quickfix list of a refused pack, at the buffer's lines (packhex named
 " the listing, a file of its own), and the cursor on its first entry.
 function! s:report(file, what, listing, errors, status) abort
@@ -92,17 +95,17 @@ function! s:report(file, what, listing, errors, status) abort
             \ 'col': str2nr(found[2]), 'text': found[3], 'type': 'E'})
     endif
   endfor
-  let shown = fnamemodify(a:file, ':~:.')
+  let what = s:named(a:file) . a:what
   if empty(items)
-    return s:say_error(printf('"%s" %s: %s', shown, a:what,
+    return s:say_error(printf('%s: %s', what,
           \ get(a:errors, 0, 'packhex ended with status ' . a:status)))
   endif
-  call setqflist([], ' ', {'title': 'hexpair ' . shown, 'items': items})
+  call setqflist([], ' ', {'title': 'hexpair ' . a:file, 'items': items})
   " The cursor goes where packhex says, as :make takes it.
   normal! m'
   call cursor(items[0].lnum, items[0].col)
-  call s:say_error(printf('"%s" %s: line %d, column %d: %s',
-        \ shown, a:what, items[0].lnum, items[0].col, items[0].text))
+  call s:say_error(printf('%s: line %d, column %d: %s',
+        \ what, items[0].lnum, items[0].col, items[0].text))
 endfunction
 
 " A name for the new file beside the target that no file has yet.
@@ -141,7 +144,7 @@ function! hexpair#binary#write(target, unchecked) abort
   let target = fnamemodify(a:target, ':p')
   let shown = fnamemodify(target, ':~:.')
   if getftype(target) !=# '' && !filewritable(target)
-    return s:say_error(printf('"%s" not written: the file is not writable', shown))
+    return s:say_error(s:named(target) . 'not written: the file is not writable')
   endif
   let fresh = s:fresh_name(target)
   if !s:pack(target, fresh, a:unchecked, 'not written')
@@ -154,11 +157,11 @@ function! hexpair#binary#write(target, unchecked) abort
     let written = 0
   endtry
   if !written
-    return s:say_error(printf('"%s" not written: its bytes are kept in %s',
-          \ shown, fnamemodify(fresh, ':~:.')))
+    return s:say_error(s:named(target) . 'not written: its bytes are kept in '
+          \ . fnamemodify(fresh, ':~:.'))
   endif
   call delete(fresh)
-  if getqflist({'title': 0}).title ==# 'hexpair ' . shown
+  if getqflist({'title': 0}).title ==# 'hexpair ' . target
     call setqflist([], 'r', {'items': []})
   endif
   if target ==# expand('%:p')
