@@ -31,6 +31,8 @@ let s:cases = [
       \ [['/0100: B4 09 BA', '/0102: 09'],
       \  [['listing.hex', 2, 1, 'address label "/0102:" but the line starts at 0103']]],
       \ [['/0100: B4 09 BA', '/0103: 09', '/0104:'], []],
+      \ [['/0100: B4 09', '/0102:ba 09'],
+      \  [['listing.hex', 2, 1, 'address label "/0102:ba" has text joined to it']]],
       \ [['B4 09 ; two bytes before the first label', '/0102: BA 09', '/0104:'], []],
       \ [['/start: B4 09', '/0002: BA', '/0104:'],
       \  [['listing.hex', 3, 1, 'address label "/0104:" but the line starts at 0003']]],

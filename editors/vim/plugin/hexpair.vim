@@ -5,8 +5,8 @@ if exists('g:loaded_hexpair')
 endif
 let g:loaded_hexpair = 1
 
-command -bar -nargs=? HexpairEdit call hexpair#binary#edit(<q-args>)
-command -bar HexpairRefresh call hexpair#binary#refresh()
+command! -bar -nargs=? HexpairEdit call hexpair#binary#edit(<q-args>)
+command! -bar HexpairRefresh call hexpair#binary#refresh()
 
 " The files of g:hexpair_binary_files (e.g. '*.bin,*.com') are read as
 " binary and shown as listings, as vim's help does for xxd with *.bin.
