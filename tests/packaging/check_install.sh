@@ -1,21 +1,39 @@
 #!/bin/sh
 # Installs the build, stripped, into a fresh prefix and checks the file list
 # (the package's, see check_package.sh), the gzipped pages and docs, that man
-# finds the pages there and that the installed programs round-trip a sample.
+# finds the pages there, that vim, bash and zsh load the plugin and the
+# completions from there and that the installed programs round-trip a sample.
 set -eu
 build=$1 sample=$2 source=$3 version=$4
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/hexpair-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 
-expected='bin/dumphex
+vim=share/vim/vimfiles/pack/hexpair/start/hexpair
+expected="bin/dumphex
 bin/packhex
+share/bash-completion/completions/dumphex
+share/bash-completion/completions/packhex
 share/doc/hexpair/changelog.gz
 share/doc/hexpair/copyright
 share/man/man1/dumphex.1.gz
 share/man/man1/packhex.1.gz
 share/man/ru/man1/dumphex.1.gz
-share/man/ru/man1/packhex.1.gz'
+share/man/ru/man1/packhex.1.gz
+$vim/autoload/hexpair/binary.vim
+$vim/autoload/hexpair/compiler.vim
+$vim/autoload/hexpair/detect.vim
+$vim/autoload/hexpair/origin.vim
+$vim/autoload/hexpair/run.vim
+$vim/compiler/packhex.vim
+$vim/doc/hexpair.txt
+$vim/doc/tags
+$vim/ftdetect/hexpair.vim
+$vim/plugin/hexpair.vim
+$vim/syntax/hexpair.vim
+share/zsh/vendor-completions/_dumphex
+share/zsh/vendor-completions/_packhex"
+
 got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$got" != "$expected" ]; then
   printf 'installed files:\n%s\nexpected:\n%s\n' "$got" "$expected"
@@ -38,7 +56,11 @@ gzip -dc "$prefix/share/doc/hexpair/changelog.gz" | head -n 1 |
   grep -q "^hexpair ($version) " || { echo "changelog is not $version"; exit 1; }
 cmp "$prefix/share/doc/hexpair/copyright" "$source/packaging/copyright"
 
-[ -x "$prefix/bin/dumphex" ] && [ -x "$prefix/bin/packhex" ]
+# The plugin, the completions and the help tags are data: no file but the
+# programs is executable.
+executable=$(cd "$prefix" && find . -type f -perm /111 | LC_ALL=C sort | tr '\n' ' ')
+[ "$executable" = "./bin/dumphex ./bin/packhex " ] ||
+  { echo "executable files: $executable"; exit 1; }
 for prog in dumphex packhex; do
   if readelf -S "$prefix/bin/$prog" | grep -q '\.symtab'; then
     echo "$prog is not stripped"
@@ -56,6 +78,32 @@ if command -v man >/dev/null; then
         { echo "man -L $lang -w $prog found '$found'"; exit 1; }
     done
   done
+fi
+
+# vim loads the package from the tree as from /usr/share/vim/vimfiles, and
+# finds its help by its tags.
+if command -v vim >/dev/null; then
+  HEXPAIR_LOADED=$prefix/loaded vim -es -N -u NONE -i NONE \
+    --cmd "set packpath^=$prefix/share/vim/vimfiles" --cmd 'set loadplugins' \
+    -c 'help :HexpairEdit' \
+    -c 'call writefile([expand("%:t") . " " . exists(":HexpairEdit")], $HEXPAIR_LOADED)' \
+    -c 'qa!' </dev/null
+  loaded=$(cat "$prefix/loaded")
+  rm "$prefix/loaded"
+  [ "$loaded" = "hexpair.txt 2" ] || { echo "vim loaded: '$loaded'"; exit 1; }
+fi
+# bash-completion loads each completion from the tree by its command's name.
+loader=/usr/share/bash-completion/bash_completion
+if command -v bash >/dev/null && [ -f "$loader" ]; then
+  loaded=$(BASH_COMPLETION_USER_DIR="$prefix/share/bash-completion" bash --norc -c \
+    ". $loader; for p in packhex dumphex; do __load_completion \$p; complete -p \$p; done")
+  [ "$loaded" = "complete -F _packhex packhex
+complete -F _dumphex dumphex" ] || { echo "bash loaded: '$loaded'"; exit 1; }
+fi
+if command -v zsh >/dev/null; then
+  loaded=$(zsh -f -c "fpath=('$prefix/share/zsh/vendor-completions' \$fpath)
+    autoload -Uz compinit && compinit -u -D && print \$_comps[dumphex] \$_comps[packhex]")
+  [ "$loaded" = "_dumphex _packhex" ] || { echo "zsh loaded: '$loaded'"; exit 1; }
 fi
 
 "$prefix/bin/dumphex" "$sample" "$prefix/s.hex" >/dev/null

@@ -34,7 +34,13 @@ dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/files"
 for f in ./usr/bin/dumphex ./usr/bin/packhex \
   ./usr/share/man/man1/dumphex.1.gz ./usr/share/man/man1/packhex.1.gz \
   ./usr/share/man/ru/man1/dumphex.1.gz ./usr/share/man/ru/man1/packhex.1.gz \
-  ./usr/share/doc/hexpair/copyright ./usr/share/doc/hexpair/changelog.gz; do
+  ./usr/share/doc/hexpair/copyright ./usr/share/doc/hexpair/changelog.gz \
+  ./usr/share/bash-completion/completions/dumphex \
+  ./usr/share/bash-completion/completions/packhex \
+  ./usr/share/zsh/vendor-completions/_dumphex \
+  ./usr/share/zsh/vendor-completions/_packhex \
+  ./usr/share/vim/vimfiles/pack/hexpair/start/hexpair/plugin/hexpair.vim \
+  ./usr/share/vim/vimfiles/pack/hexpair/start/hexpair/doc/tags; do
   grep -qx "$f" "$work/files" || { echo "not in the package: $f"; exit 1; }
 done
 
