@@ -15,7 +15,7 @@
 #endif
 
 std::size_t put_line_label_plain(std::uint64_t address, char *out) {
-  AddressRoom room;
+  AddressBuffer room;
   std::string_view digits = address_digits(address, room);
   out[0] = '/';
   std::memcpy(out + 1, digits.data(), digits.size());

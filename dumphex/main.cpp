@@ -17,8 +17,8 @@ const Program kDumphex{
     .name = "dumphex",
     .description1 = "  Программа трансляции двоичных кодов в",
     .description2 = "          текстовый формат.",
-    .usage1 = "Формат: DUMPHEX filename1 filename2",
-    .usage3 = "        filename1 - имя исходного двоичного файла",
+    .usage_format = "Формат: DUMPHEX filename1 filename2",
+    .usage_input = "        filename1 - имя исходного двоичного файла",
     .option_help = kOptionHelp,
     .line_reserve = kLongestDumpLine,
 };

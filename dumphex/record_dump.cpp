@@ -15,7 +15,7 @@ namespace {
 
 // "/0100:", without the blank.
 char *put_label(std::uint64_t address, char *at) {
-  AddressRoom label;
+  AddressBuffer label;
   std::string_view text = address_digits(address, label);
   *at++ = '/';
   std::memcpy(at, text.data(), text.size());
@@ -46,8 +46,8 @@ char *put_text(const unsigned char *bytes, std::size_t count, char *at) {
 std::string_view
 format_dump_line(const std::array<unsigned char, kRecordLength> &record,
                  std::size_t count, std::optional<std::uint64_t> address,
-                 bool text, char *room) {
-  char *at = room;
+                 bool text, char *buffer) {
+  char *at = buffer;
   if (address) {
     at = put_label(*address, at);
     *at++ = ' ';
@@ -61,11 +61,12 @@ format_dump_line(const std::array<unsigned char, kRecordLength> &record,
     at = put_text(record.data(), count, at + 3);
     *at++ = '|';
   }
-  return {room, static_cast<std::size_t>(at - room)};
+  return {buffer, static_cast<std::size_t>(at - buffer)};
 }
 
-std::string_view format_end_label(std::uint64_t address, char *room) {
-  return {room, static_cast<std::size_t>(put_label(address, room) - room)};
+std::string_view format_end_label(std::uint64_t address, char *buffer) {
+  return {buffer,
+          static_cast<std::size_t>(put_label(address, buffer) - buffer)};
 }
 
 namespace {

@@ -19,7 +19,7 @@ constexpr std::size_t kLongestDumpLine =
     1 + 16 + 2 + 3 * kRecordLength + 3 + kRecordLength + 1;
 
 // The dump line of the first `count` bytes of the record (16, unless
-// --exact shortens the last line), built in `room`, which holds
+// --exact shortens the last line), built in `buffer`, which holds
 // kLongestDumpLine characters: the label of `address` and a blank if there
 // is one; two upper-case hex digits and a blank per byte; with `text`,
 // three blanks for each token a short line lacks, "; |", the bytes as text
@@ -27,10 +27,10 @@ constexpr std::size_t kLongestDumpLine =
 std::string_view
 format_dump_line(const std::array<unsigned char, kRecordLength> &record,
                  std::size_t count, std::optional<std::uint64_t> address,
-                 bool text, char *room);
+                 bool text, char *buffer);
 // The line that ends a listing with addresses: the label of the address
 // past its last byte, "/1500:", and no blank.
-std::string_view format_end_label(std::uint64_t address, char *room);
+std::string_view format_end_label(std::uint64_t address, char *buffer);
 
 // The two loops of a line, each giving the end of what it wrote: the
 // tokens "XX " of the bytes, and the bytes as text, 20h to 7Eh as

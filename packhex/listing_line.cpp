@@ -83,21 +83,21 @@ const char *fault_reason(Fault kind) {
   return kind == Fault::value_over_ff ? "value over FF" : "not a hex digit";
 }
 
-std::string_view shown_token(std::string_view token, TokenRoom &room) {
+std::string_view shown_token(std::string_view token, TokenBuffer &buffer) {
   std::size_t n = 0;
   for (char ch : token.substr(0, kLongestShownToken)) {
     auto c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F && c != '\\') {
-      room[n++] = ch;
+      buffer[n++] = ch;
     } else {
-      room[n++] = '\\';
-      room[n++] = 'x';
-      room[n++] = kHexDigits[c >> 4];
-      room[n++] = kHexDigits[c & 0xF];
+      buffer[n++] = '\\';
+      buffer[n++] = 'x';
+      buffer[n++] = kHexDigits[c >> 4];
+      buffer[n++] = kHexDigits[c & 0xF];
     }
   }
   if (token.size() > kLongestShownToken)
     for (char dot : {'.', '.', '.'})
-      room[n++] = dot;
-  return {room.data(), n};
+      buffer[n++] = dot;
+  return {buffer.data(), n};
 }

@@ -73,5 +73,5 @@ const char *fault_reason(Fault kind);
 // A token as that line shows it: bytes outside printable ASCII (and the
 // backslash) as \xNN, cut after 40 characters with "...".
 constexpr std::size_t kLongestShownToken = 40;
-using TokenRoom = std::array<char, 4 * kLongestShownToken + 3>;
-std::string_view shown_token(std::string_view token, TokenRoom &room);
+using TokenBuffer = std::array<char, 4 * kLongestShownToken + 3>;
+std::string_view shown_token(std::string_view token, TokenBuffer &buffer);

@@ -87,14 +87,14 @@ void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
   print_item(c, "Неверный ввод в строке -");
   print_number(c, static_cast<long long>(line_number));
   end_line(c);
-  NumberRoom line_digits, column_digits;
-  TokenRoom token;
-  std::string_view file_name = diagnostic_name(c, file, run.name_room);
+  NumberBuffer line_digits, column_digits;
+  TokenBuffer token;
+  std::string_view file_name = diagnostic_name(c, file, run.name_buffer);
   std::string_view line_text = decimal_digits(line_number, line_digits);
   std::string_view column = decimal_digits(fault.column, column_digits);
   std::string_view shown = shown_token(fault_token(fault, line), token);
   if (fault.kind == Fault::address_mismatch) {
-    AddressRoom digits;
+    AddressBuffer digits;
     print_diagnostic(c, {file_name, ":", line_text, ":", column,
                          ": error: address label \"", shown,
                          "\" but the line starts at ",

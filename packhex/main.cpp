@@ -12,8 +12,8 @@ const Program kPackhex{
     .name = "packhex",
     .description1 = "  Программа трансляции машинных кодов из",
     .description2 = "      текстового формата в двоичный.",
-    .usage1 = "Формат: PACKHEX filename1 filename2",
-    .usage3 = "        filename1 - имя исходного текстового файла",
+    .usage_format = "Формат: PACKHEX filename1 filename2",
+    .usage_input = "        filename1 - имя исходного текстового файла",
     .option_help = kOptionHelp,
     .line_reserve = 256, // a listing line of 128 tokens and their blanks
 };

@@ -14,14 +14,14 @@ std::string_view label_digits(std::string_view token) {
 
 } // namespace
 
-std::string_view address_digits(std::uint64_t address, AddressRoom &room) {
+std::string_view address_digits(std::uint64_t address, AddressBuffer &buffer) {
   constexpr std::size_t kLeast = 4;
-  std::size_t at = room.size();
+  std::size_t at = buffer.size();
   do {
-    room[--at] = kHexDigits[address & 0xF];
+    buffer[--at] = kHexDigits[address & 0xF];
     address >>= 4;
-  } while (address != 0 || room.size() - at < kLeast);
-  return {room.data() + at, room.size() - at};
+  } while (address != 0 || buffer.size() - at < kLeast);
+  return {buffer.data() + at, buffer.size() - at};
 }
 
 std::optional<std::uint64_t> hex_number(std::string_view digits) {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 // Upper-case hex digits, four at least: "0000", "FFF0", "10000".
-using AddressRoom = std::array<char, 16>;
-std::string_view address_digits(std::uint64_t address, AddressRoom &room);
+using AddressBuffer = std::array<char, 16>;
+std::string_view address_digits(std::uint64_t address, AddressBuffer &buffer);
 
 // The value of hex digits in either case, or none when there are none, one
 // is no hex digit, or the value does not fit 64 bits.

@@ -48,7 +48,7 @@ int wrapped(std::string_view text, int column, Out &out) {
   return column;
 }
 
-// Room on the stack for the items of the screen, which are short: the
+// A buffer on the stack for the items of the screen, which are short: the
 // error report needs no memory to show that memory ran out.
 struct ShortText {
   char bytes[256];
@@ -97,31 +97,31 @@ void print_item(Console &c, std::string_view text) {
   }
 }
 
-std::string_view decimal_digits(unsigned long long n, NumberRoom &room) {
-  std::size_t at = room.size();
+std::string_view decimal_digits(unsigned long long n, NumberBuffer &buffer) {
+  std::size_t at = buffer.size();
   do {
-    room[--at] = static_cast<char>('0' + n % 10);
+    buffer[--at] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  return {room.data() + at, room.size() - at};
+  return {buffer.data() + at, buffer.size() - at};
 }
 
-std::string_view number_text(long long n, NumberRoom &room) {
+std::string_view number_text(long long n, NumberBuffer &buffer) {
   unsigned long long magnitude = n < 0
                                      ? 0ULL - static_cast<unsigned long long>(n)
                                      : static_cast<unsigned long long>(n);
-  room.back() = ' ';
-  NumberRoom digits;
+  buffer.back() = ' ';
+  NumberBuffer digits;
   std::string_view d = decimal_digits(magnitude, digits);
-  std::size_t at = room.size() - 1 - d.size();
-  d.copy(room.data() + at, d.size());
-  room[--at] = n < 0 ? '-' : ' ';
-  return {room.data() + at, room.size() - at};
+  std::size_t at = buffer.size() - 1 - d.size();
+  d.copy(buffer.data() + at, d.size());
+  buffer[--at] = n < 0 ? '-' : ' ';
+  return {buffer.data() + at, buffer.size() - at};
 }
 
 void print_number(Console &c, long long n) {
-  NumberRoom room;
-  print_item(c, number_text(n, room));
+  NumberBuffer buffer;
+  print_item(c, number_text(n, buffer));
 }
 
 void end_line(Console &c) {

@@ -40,9 +40,9 @@ inline bool line_open_on_terminal(const Console &c) {
   return c.terminal && c.column != 1; // a silent screen stays at column 1
 }
 
-// Sign place ("-" or blank), decimal digits, one blank: written into room,
+// Sign place ("-" or blank), decimal digits, one blank: written into buffer,
 // which it fills from the end.
-using NumberRoom = std::array<char, 24>;
-std::string_view number_text(long long n, NumberRoom &room);
+using NumberBuffer = std::array<char, 24>;
+std::string_view number_text(long long n, NumberBuffer &buffer);
 // The digits alone.
-std::string_view decimal_digits(unsigned long long n, NumberRoom &room);
+std::string_view decimal_digits(unsigned long long n, NumberBuffer &buffer);

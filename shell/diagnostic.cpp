@@ -40,7 +40,7 @@ void print_diagnostic(Console &screen,
 }
 
 std::string_view diagnostic_name(const Console &screen, std::string_view name,
-                                 NameRoom &room) {
+                                 NameBuffer &room) {
   if (name.empty()) return "''";
   return shown_name(name, isatty(screen.errors_fd) != 0, room);
 }

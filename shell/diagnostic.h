@@ -30,4 +30,4 @@ inline void print_diagnostic(Console &screen,
 // A file name as a diagnostic shows it: '' for the empty name, and the name
 // masked for standard error (stricter when it is a terminal).
 std::string_view diagnostic_name(const Console &screen, std::string_view name,
-                                 NameRoom &room);
+                                 NameBuffer &room);

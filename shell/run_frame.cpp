@@ -50,9 +50,9 @@ void print_start(Console &c, const Program &program) {
 
 void print_usage(Console &c, const Program &program) {
   end_line(c);
-  print_line(c, program.usage1);
+  print_line(c, program.usage_format);
   print_line(c, "   где:");
-  print_line(c, program.usage3);
+  print_line(c, program.usage_input);
   print_line(c, "                    с машинными кодами");
   print_line(c, "        filename2 - имя выходного файла в который");
   print_line(c, "                    осуществляется вывод");
@@ -73,7 +73,7 @@ void print_help(Console &c, const Program &program) {
   end_line(c);
 }
 
-void print_announcement(Console &c, const FileNames &names, NameRoom &room) {
+void print_announcement(Console &c, const FileNames &names, NameBuffer &room) {
   end_line(c);
   print_item(c, "Файл ");
   print_item(c, shown_name(names.input, c.terminal, room));
@@ -115,7 +115,7 @@ std::optional<int> answer_request(Run &run, const Program &program,
         line{program.name, ": "};
     static_assert(line.size() <= kMostDiagnosticPieces);
     std::copy(p.begin(), p.end(), line.begin() + 2);
-    line[3] = shown_name(p[1], isatty(c.errors_fd) != 0, run.name_room);
+    line[3] = shown_name(p[1], isatty(c.errors_fd) != 0, run.name_buffer);
     print_diagnostic(c, line);
     return kExitUsage;
   }
@@ -125,7 +125,7 @@ std::optional<int> answer_request(Run &run, const Program &program,
   names = {std::string(command.input), std::string(command.output)};
   clear_screen(c);
   print_start(c, program);
-  print_announcement(c, names, run.name_room);
+  print_announcement(c, names, run.name_buffer);
   return std::nullopt;
 }
 
@@ -139,7 +139,7 @@ int report_stop(Run &run, const Stop &stop) {
       print_error_report(c, stop.code, stop.position);
       if (stop.subject) {
         print_diagnostic(c, {run.program, ": ",
-                             diagnostic_name(c, *stop.subject, run.name_room),
+                             diagnostic_name(c, *stop.subject, run.name_buffer),
                              ": ", stop.reason});
       } else {
         print_diagnostic(c, {run.program, ": ", stop.reason});
@@ -204,7 +204,7 @@ bool take_start_up_memory(Run &run, const Program &program, int argc,
     longest = std::max(longest, std::strlen(argv[i]));
   try {
     run.line.reserve(program.line_reserve);
-    run.name_room = room_for_names(longest);
+    run.name_buffer = buffer_for_names(longest);
   } catch (const std::bad_alloc &) {
     return false;
   }

@@ -19,9 +19,9 @@
 struct Run {
   std::string_view program; // its name, for lines on standard error
   Console console;
-  bool quiet = false;  // -q
-  std::string line;    // a dump line, or a listing line gathered from chunks
-  NameRoom name_room; // for every name shown (shown_text.h)
+  bool quiet = false;     // -q
+  std::string line;       // a dump line, or a listing line gathered from chunks
+  NameBuffer name_buffer; // for every name shown (shown_text.h)
 };
 
 // A conversion, with the settings of its program's own options, returns the
@@ -32,9 +32,10 @@ using Conversion = int (*)(Run &run, const Settings &settings,
 
 // What sets one program apart from the other, besides its options.
 struct Program {
-  std::string_view name;                         // "dumphex"
-  std::string_view description1, description2;   // under the banner
-  std::string_view usage1, usage3;               // the usage lines that differ
+  std::string_view name;                       // "dumphex"
+  std::string_view description1, description2; // under the banner
+  std::string_view usage_format; // "Формат: DUMPHEX filename1 filename2"
+  std::string_view usage_input;  // the line that says what filename1 holds
   std::span<const std::string_view> option_help; // its own options in --help
   std::size_t line_reserve; // taken before the first step, or the run ends
 };

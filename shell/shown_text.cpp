@@ -38,19 +38,19 @@ bool unsafe_on_terminal(std::string_view character) {
 
 } // namespace
 
-NameRoom room_for_names(std::size_t longest) {
+NameBuffer buffer_for_names(std::size_t longest) {
   return {std::make_unique_for_overwrite<char[]>(longest), longest};
 }
 
 std::string_view shown_name(std::string_view name, bool terminal,
-                            NameRoom &room) {
+                            NameBuffer &buffer) {
   // Most names hold nothing to mask, and are shown as they are.
   auto plain = [terminal](char ch) {
     auto b = static_cast<unsigned char>(ch);
     return b >= 32 && (b < 0x7F || !terminal);
   };
   if (std::all_of(name.begin(), name.end(), plain)) return name;
-  name = name.substr(0, std::min(name.size(), room.size));
+  name = name.substr(0, std::min(name.size(), buffer.size));
   std::size_t shown = 0;
   for (std::size_t i = 0; i < name.size();) {
     std::size_t bytes = character_bytes(name, i);
@@ -58,13 +58,13 @@ std::string_view shown_name(std::string_view name, bool terminal,
     i += bytes;
     bool control = static_cast<unsigned char>(character[0]) < 32;
     if (control || (terminal && unsafe_on_terminal(character))) {
-      room.bytes[shown++] = '?';
+      buffer.bytes[shown++] = '?';
     } else {
-      std::memcpy(room.bytes.get() + shown, character.data(), bytes);
+      std::memcpy(buffer.bytes.get() + shown, character.data(), bytes);
       shown += bytes;
     }
   }
-  return {room.bytes.get(), shown};
+  return {buffer.bytes.get(), shown};
 }
 
 std::size_t character_bytes(std::string_view text, std::size_t i) {

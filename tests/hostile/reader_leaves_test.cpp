@@ -6,6 +6,7 @@
 // do.
 #include "test_support.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -108,19 +109,23 @@ std::vector<Program> programs() {
 struct Kind {
   const char *name;
   std::function<Output(const TempDir &)> make;
-  const char *reason; // of the line on standard error, SIGPIPE ignored
+  // The reason of the line on standard error, SIGPIPE ignored; a socket
+  // whose reader leaves with bytes unread may also say it was reset.
+  std::vector<std::string> reasons;
 };
 
 TEST(ReaderLeaves, TheRunEndsBySigpipeOrIsReportedWhereItIsIgnored) {
   const std::vector<Kind> kinds = {
-      {"standard output", [](const TempDir &) { return standard_output(); },
-       "Broken pipe"},
-      {"a FIFO", fifo, "Broken pipe"},
-      {"a socket", [](const TempDir &) { return unix_socket(); },
-       "Broken pipe"},
+      {"standard output",
+       [](const TempDir &) { return standard_output(); },
+       {"Broken pipe"}},
+      {"a FIFO", fifo, {"Broken pipe"}},
+      {"a socket",
+       [](const TempDir &) { return unix_socket(); },
+       {"Broken pipe", "Connection reset by peer"}},
       {"a TCP connection, reset",
        [](const TempDir &) { return tcp_connection(); },
-       "Connection reset by peer"},
+       {"Connection reset by peer"}},
   };
   for (const Program &p : programs())
     for (const Kind &kind : kinds)
@@ -161,7 +166,11 @@ TEST(ReaderLeaves, TheRunEndsBySigpipeOrIsReportedWhereItIsIgnored) {
           }
         } else {
           EXPECT_EQ(status, 51);
-          EXPECT_EQ(errors, p.name + ": " + named + ": " + kind.reason + "\n");
+          std::vector<std::string> lines;
+          for (const std::string &reason : kind.reasons)
+            lines.push_back(p.name + ": " + named + ": " + reason + "\n");
+          EXPECT_NE(std::find(lines.begin(), lines.end(), errors), lines.end())
+              << errors;
         }
       }
 }

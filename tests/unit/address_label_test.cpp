@@ -75,7 +75,7 @@ TEST(AddressLabel, DigitsAreUpperCaseAndFourAtLeast) {
       {0xABCDEF, "ABCDEF"}, {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"},
   };
   for (const auto &[address, digits] : cases) {
-    AddressRoom room;
+    AddressBuffer room;
     EXPECT_EQ(address_digits(address, room), digits);
   }
 }

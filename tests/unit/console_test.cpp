@@ -116,7 +116,7 @@ TEST(Console, NumberTextHasSignPlaceAndTrailingBlank) {
       {40000, " 40000 "}, {LLONG_MIN, "-9223372036854775808 "},
   };
   for (const auto &[n, text] : cases) {
-    NumberRoom room;
+    NumberBuffer room;
     EXPECT_EQ(number_text(n, room), text) << n;
   }
 }
@@ -164,7 +164,7 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    NameRoom room = room_for_names(c.input.size());
+    NameBuffer room = buffer_for_names(c.input.size());
     EXPECT_EQ(shown_name(c.input, false, room), c.in_pipe);
     EXPECT_EQ(shown_name(c.input, true, room), c.on_terminal);
   }
@@ -234,7 +234,7 @@ TEST(Utf8, CharactersAsTheStandardHasThem) {
           << testing::PrintToString(text);
       ASSERT_EQ(character_count(text), expected_count)
           << testing::PrintToString(text);
-      NameRoom room = room_for_names(text.size());
+      NameBuffer room = buffer_for_names(text.size());
       ASSERT_EQ(shown_name(text, true, room), masked)
           << testing::PrintToString(text);
     }
@@ -245,7 +245,7 @@ TEST(Utf8, CharactersAsTheStandardHasThem) {
 TEST(Utf8, ANameLongerThanTheRoomIsCut) {
   std::string name(1010, 'n');
   name[0] = '\x01';
-  NameRoom room = room_for_names(1000);
+  NameBuffer room = buffer_for_names(1000);
   std::string_view shown = shown_name(name, false, room);
   EXPECT_EQ(shown.size(), 1000u);
   EXPECT_EQ(shown.substr(0, 2), "?n");

@@ -142,7 +142,8 @@ TEST(PlainLines, TheDumpLinesOfEachRecordAndTheLineEnd) {
       std::copy_n(records.data() + r * kRecordLength, kRecordLength,
                   record.begin());
       char room[kLongestDumpLine];
-      expected += format_dump_line(record, kRecordLength, std::nullopt, false, room);
+      expected +=
+          format_dump_line(record, kRecordLength, std::nullopt, false, room);
       expected += line_end;
     }
     std::string output(expected.size() + 1, kUntouched);

@@ -82,7 +82,7 @@ TEST(TokenByte, FaultsAndTheTokenAsStandardErrorShowsIt) {
        }()},
   };
   for (const auto &[token, shown] : cases) {
-    TokenRoom room;
+    TokenBuffer room;
     EXPECT_EQ(shown_token(token, room), shown) << token;
   }
 }
