@@ -24,6 +24,14 @@ apart=(
   '^e2e\.StartUp\.MemoryThatRunsOutOnTheWay$'
   '^e2e\.StartUp\.AWrappedNameTakesNoMemory$'
   '^e2e\.Pack\.MemoryThatRunsOutOnALongLineAtEachPlace$'
+  '^e2e\.StartUp\.MemoryUnderEachAddressSpaceLimit$'
+  '^e2e\.StartUp\.MemoryWithoutTheExceptionPool$'
+  '^e2e\.StartUp\.MemoryOfASmallStack$'
+  '^e2e\.Pack\.ALineLargerThanMemoryEndsInError14$'
+  '^e2e\.Dump\.TooManyOpenFiles$'
+  # A file-size limit cuts gcov's own files too, and every run after it
+  # would find them spoilt: these run last.
+  '^e2e\.Dump\.AFileSizeLimitKeepsEveryLineWrittenBeforeIt$'
 )
 # Each pattern must still name a test, so that the set does not outlive
 # its tests.
