@@ -5,7 +5,6 @@
 #include "address_label.h"
 #include "dump_positions.h"
 #include "exit_status.h"
-#include "output_file.h"
 
 #include <cstring>
 
@@ -67,11 +66,9 @@ std::string_view format_end_label(std::uint64_t address, char *room) {
   return {room, static_cast<std::size_t>(put_label(address, room) - room)};
 }
 
-int dump_records(Run &run, const DumpSettings &settings,
-                 const FileNames &names) {
+void open_dump_files(RecordInput &input, OutputFile &output, const Run &run,
+                     const DumpSettings &settings, const FileNames &names) {
   namespace at = dump_position;
-  RecordInput input;
-  OutputFile output;
   open_for_record_reading(input, names.input, at::open_input);
   skip_input(input, settings.skip,
              {at::find_input_place, at::seek_input, at::seek_input_end,
@@ -79,6 +76,14 @@ int dump_records(Run &run, const DumpSettings &settings,
   input.left = settings.length.value_or(input.left);
   open_for_writing(output, names.output, input.file, run.quiet,
                    at::open_output);
+}
+
+int dump_records(Run &run, const DumpSettings &settings,
+                 const FileNames &names) {
+  namespace at = dump_position;
+  RecordInput input;
+  OutputFile output;
+  open_dump_files(input, output, run, settings, names);
   run.line.resize(kLongestDumpLine);
   const std::string_view line_end = settings.lf ? "\n" : "\r\n";
   // The offset in the input of the first byte dumped, unless an origin
