@@ -33,7 +33,9 @@ same_size() {
 }
 
 # same_buffered_calls "A" "B": the same calls, with the bytes read and
-# written left out (strace -s 0; it shows file names whole all the same).
+# written left out (strace -s 0; it shows file names whole all the same),
+# and the heap's brk calls, which follow from what the C++ runtime takes at
+# start-up rather than from the run: the C floors take the same memory.
 # shellcheck disable=SC2086
 same_buffered_calls() {
   local w command
@@ -41,7 +43,7 @@ same_buffered_calls() {
     if [ $w = a ]; then command=$1; else command=$2; fi
     rm -f out
     strace -f -s 0 -o $w.trace $command 2>/dev/null | cat >/dev/null
-    call_list $w.trace >$w.calls
+    call_list $w.trace | grep -v '^brk(' >$w.calls
   done
   diff a.calls b.calls >calls.diff ||
     fail "calls differ: $1 / $2 (first differences:)" \

@@ -4,6 +4,7 @@
 
 #include "address_label.h"
 #include "break_key.h"
+#include "chunk_lines.h"
 #include "diagnostic.h"
 #include "exit_status.h"
 #include "line_input.h"
@@ -29,9 +30,10 @@ struct Files {
 
 // Opens both files; true when the listing has no line at all. The listing
 // may keep the program waiting: a FIFO for its writer, a terminal for a line.
-bool open_files(Run &run, const FileNames &names, Files &files) {
+bool open_files(Run &run, const FileNames &names, Files &files,
+                std::size_t chunk_size = kReadChunkSize) {
   InputWait wait(line_open_on_terminal(run.console));
-  open_for_line_reading(files.input, names.input, at::open_input);
+  open_for_line_reading(files.input, names.input, at::open_input, chunk_size);
   skip_byte_order_mark(files.input, at::open_input);
   open_for_writing(files.output, names.output, files.input.file, run.quiet,
                    at::open_output);
@@ -51,6 +53,38 @@ bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
   return end_of_input(input, at::end_test);
 }
 
+// One write of the pending bytes (none when there are none), then the mark.
+void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
+  if (pending.size > 0)
+    write_text(output, pending_view(pending), at::write_block);
+  print_item(run.console, "T");
+  pending.size = 0;
+}
+
+// The same for --buffered. A regular file's read never waits: the line is
+// read at once, and a break waits for the next block. On any other input,
+// before a read that may wait, the whole lines pending go out as a block
+// (the address moving past them), so that a break then loses nothing.
+bool read_next_line_buffered(Run &run, Files &files, PendingBytes &pending,
+                             std::uint64_t &address, bool may_wait,
+                             std::string_view &line) {
+  LineInput &input = files.input;
+  if (take_line_in_chunk(input, line))
+    return input.chunk[input.chunk_position] == kEndMark &&
+           end_of_input_after_chunk(input, at::end_test);
+  if (!may_wait) {
+    line = read_line_across_chunks(input, run.line, at::read_line);
+    return end_of_input(input, at::end_test);
+  }
+  if (pending.size > 0) {
+    address += pending.size;
+    write_block(run, files.output, pending);
+  }
+  InputWait wait(line_open_on_terminal(run.console));
+  line = read_line_across_chunks(input, run.line, at::read_line);
+  return end_of_input(input, at::end_test);
+}
+
 LineFault take_bytes_of_line(std::string_view line, PendingBytes &pending,
                              const OpenFile &input) {
   try {
@@ -59,14 +93,6 @@ LineFault take_bytes_of_line(std::string_view line, PendingBytes &pending,
     raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
   }
-}
-
-// One write of the pending bytes (none when there are none), then the mark.
-void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
-  if (pending.size > 0)
-    write_text(output, pending_view(pending), at::write_block);
-  print_item(run.console, "T");
-  pending.size = 0;
 }
 
 // The message on the screen, and on standard error the form that editors
@@ -127,6 +153,60 @@ int pack_listing(Run &run, const PackSettings &settings,
       break;
     }
     if (last || pending.size >= kBlockBytes) {
+      address += pending.size;
+      write_block(run, files.output, pending);
+    }
+  }
+  close_file(files.input.file, at::close_input);
+  close_file(files.output.file, at::close_output);
+  return status;
+}
+
+int pack_buffered(Run &run, const PackSettings &settings,
+                  const FileNames &names) {
+  Files files;
+  PendingBytes pending;
+  grow_pending(pending, kBufferedBlockBytes + kPendingReserve);
+  int status = kExitSuccess;
+  std::uint64_t address = settings.origin.value_or(0);
+  const bool check_addresses = settings.check_addresses;
+  bool last = open_files(run, names, files, kBufferedChunkSize);
+  // A regular file's reads never wait: its blocks are all full ones.
+  const bool may_wait =
+      !S_ISREG(stat_of(files.input.file, at::open_input).st_mode);
+  if (last) write_block(run, files.output, pending);
+  ChunkGuess guess;
+  std::uint64_t line_number = 0;
+  while (!last) {
+    try {
+      line_number += take_chunk_lines(files.input, pending, kBufferedBlockBytes,
+                                      guess, {check_addresses, address});
+    } catch (const std::bad_alloc &) {
+      raise_error(ErrorCode::no_memory, at::convert_line, files.input.file.name,
+                  kOutOfMemory);
+    }
+    if (pending.size >= kBufferedBlockBytes) {
+      address += pending.size;
+      write_block(run, files.output, pending);
+      continue;
+    }
+    // A line that the chunk does not hold whole, the last one, or one with
+    // a fault: the line-by-line way.
+    ++line_number;
+    std::string_view line;
+    last =
+        read_next_line_buffered(run, files, pending, address, may_wait, line);
+    LineFault fault = check_addresses
+                          ? check_address_label(line, address + pending.size)
+                          : LineFault{};
+    if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);
+    if (fault) [[unlikely]] {
+      report_fault(run, names.input, line_number, line, fault,
+                   address + pending.size);
+      status = kExitInvalidInput;
+      break;
+    }
+    if (last || pending.size >= kBufferedBlockBytes) {
       address += pending.size;
       write_block(run, files.output, pending);
     }

@@ -15,7 +15,8 @@ const ProgramUnderTest &dumphex() {
       "      --ascii           байты строки ещё и текстом (; |Hello|)\n"
       "      --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)\n"
       "      --length=L        не больше L байтов\n"
-      "      --lf              конец строки - LF вместо CR LF\n"};
+      "      --lf              конец строки - LF вместо CR LF\n"
+      "      --buffered        читать и писать большими кусками (быстрее)\n"};
   return p;
 }
 
@@ -29,7 +30,8 @@ const ProgramUnderTest &packhex() {
       "        filename1 - имя исходного текстового файла",
       "      --check-addresses сверять адреса-метки (/0100:) со счётом "
       "байтов\n"
-      "      --origin=HEX      адрес первого байта (с --check-addresses)\n"};
+      "      --origin=HEX      адрес первого байта (с --check-addresses)\n"
+      "      --buffered        читать и писать большими кусками (быстрее)\n"};
   return p;
 }
 
