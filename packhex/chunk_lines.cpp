@@ -4,6 +4,8 @@
 #include "dump_shaped_line.h"
 #include "listing_line.h"
 
+#include <array>
+
 namespace {
 
 // After a line that the fast conversion did not take, so many lines go by
@@ -12,6 +14,59 @@ constexpr unsigned kRuleOnlyLines = 64;
 
 bool is_cr_or_lf(unsigned char b) {
   return b == '\r' || b == '\n';
+}
+
+// Hex digit values by byte code, and a value so far below zero for any
+// other byte that two of them make a negative sum.
+constexpr int kNoDigit = -256;
+constexpr auto kDigit = [] {
+  std::array<short, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] =
+        static_cast<short>(c >= '0' && c <= '9'   ? c - '0'
+                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                  : kNoDigit);
+  return table;
+}();
+
+// Whether a CR LF stands at `at`, the one line end of two bytes.
+bool cr_lf_at(const unsigned char *at) {
+  return (at[0] == '\r') & (at[1] == '\n');
+}
+
+// Takes lines of one token of two digits from `at` on, as long as they
+// come with line ends as long as the first one's, none of them the last
+// (see take_chunk_lines), and gives where they end. The lines are a fixed
+// stride apart, so that no load waits for the line before.
+std::size_t take_column_lines(const unsigned char *chunk, std::size_t at,
+                              std::size_t length, PendingBytes &pending,
+                              std::size_t block, std::size_t &taken) {
+  if (pending.size >= block || at + 4 >= length) return at;
+  const bool cr_lf = cr_lf_at(chunk + at + 2);
+  const std::size_t stride = cr_lf ? 4 : 3;
+  const std::size_t most = block - pending.size;
+  char *out = room_for(pending, most);
+  std::size_t count = 0;
+  for (; count < most && at + 4 < length; at += stride) {
+    const unsigned char *line = chunk + at;
+    int value = kDigit[line[0]] * 16 + kDigit[line[1]];
+    bool ends = cr_lf ? cr_lf_at(line + 2)
+                      : is_cr_or_lf(line[2]) && !cr_lf_at(line + 2);
+    if (value < 0 || !ends || line[stride] == kEndMark) break;
+    out[count++] = static_cast<char>(value);
+  }
+  pending.size += count;
+  taken += count;
+  return at;
+}
+
+// The bytes of the line [at, end) by the fast conversion, or kNotTaken.
+long shaped_bytes(const unsigned char *chunk, std::size_t at, std::size_t end,
+                  PendingBytes &pending) {
+  std::size_t n = end - at;
+  return dump_shaped_bytes({reinterpret_cast<const char *>(chunk) + at, n},
+                           room_for(pending, dump_shaped_room(n)));
 }
 
 } // namespace
@@ -24,16 +79,17 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
   std::size_t at = f.chunk_position;
   std::size_t taken = 0;
   while (pending.size < block) {
-    const char *start = reinterpret_cast<const char *>(chunk) + at;
+    if (guess.length == 2)
+      at = take_column_lines(chunk, at, length, pending, block, taken);
     long count = kNotTaken;
-    // The span as long as the line before: the fast conversion never takes
-    // a line end, so where it takes the span and a CR or LF follows, that
-    // is the line.
+    // The line as long as the one before, first: the fast conversion never
+    // takes a line end, so where it takes the span and a CR or LF follows,
+    // that is the line, found without a search for its end.
     std::size_t end = at + guess.length;
-    if (guess.rule_only == 0 && end + 2 < length && is_cr_or_lf(chunk[end]))
-      count =
-          dump_shaped_bytes({start, guess.length},
-                            room_for(pending, dump_shaped_room(guess.length)));
+    if (end + 2 < length) {
+      if (guess.rule_only == 0 && is_cr_or_lf(chunk[end]))
+        count = shaped_bytes(chunk, at, end, pending);
+    }
     if (count == kNotTaken) {
       end = find_line_end(chunk, at, length);
       if (end + 2 >= length || chunk[end] == kEndMark) break;
@@ -41,13 +97,13 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
     // A CR LF is one line end; a further LF ends a line of its own.
     std::size_t next = end + 1 + (chunk[end] == '\r' && chunk[end + 1] == '\n');
     if (chunk[next] == kEndMark) break; // the last line: the loop's
-    std::string_view line(start, end - at);
     if (count == kNotTaken && guess.rule_only == 0)
-      count = dump_shaped_bytes(
-          line, room_for(pending, dump_shaped_room(line.size())));
+      count = shaped_bytes(chunk, at, end, pending);
     if (count != kNotTaken) {
       pending.size += static_cast<std::size_t>(count);
     } else {
+      std::string_view line(reinterpret_cast<const char *>(chunk) + at,
+                            end - at);
       LineFault fault =
           check.on
               ? check_address_label(line, check.first_pending + pending.size)
@@ -57,7 +113,7 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
       guess.rule_only =
           guess.rule_only == 0 ? kRuleOnlyLines : guess.rule_only - 1;
     }
-    guess.length = line.size();
+    guess.length = end - at;
     at = next;
     ++taken;
   }
