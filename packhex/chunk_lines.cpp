@@ -1,10 +1,9 @@
 // Lines of a chunk, taken a run at a time.
 #include "chunk_lines.h"
 
+#include "column_line.h"
 #include "dump_shaped_line.h"
 #include "listing_line.h"
-
-#include <array>
 
 namespace {
 
@@ -16,49 +15,9 @@ bool is_cr_or_lf(unsigned char b) {
   return b == '\r' || b == '\n';
 }
 
-// Hex digit values by byte code, and a value so far below zero for any
-// other byte that two of them make a negative sum.
-constexpr int kNoDigit = -256;
-constexpr auto kDigit = [] {
-  std::array<short, 256> table{};
-  for (int c = 0; c < 256; ++c)
-    table[static_cast<std::size_t>(c)] =
-        static_cast<short>(c >= '0' && c <= '9'   ? c - '0'
-                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                  : kNoDigit);
-  return table;
-}();
-
 // Whether a CR LF stands at `at`, the one line end of two bytes.
 bool cr_lf_at(const unsigned char *at) {
   return (at[0] == '\r') & (at[1] == '\n');
-}
-
-// Takes lines of one token of two digits from `at` on, as long as they
-// come with line ends as long as the first one's, none of them the last
-// (see take_chunk_lines), and gives where they end. The lines are a fixed
-// stride apart, so that no load waits for the line before.
-std::size_t take_column_lines(const unsigned char *chunk, std::size_t at,
-                              std::size_t length, PendingBytes &pending,
-                              std::size_t block, std::size_t &taken) {
-  if (pending.size >= block || at + 4 >= length) return at;
-  const bool cr_lf = cr_lf_at(chunk + at + 2);
-  const std::size_t stride = cr_lf ? 4 : 3;
-  const std::size_t most = block - pending.size;
-  char *out = room_for(pending, most);
-  std::size_t count = 0;
-  for (; count < most && at + 4 < length; at += stride) {
-    const unsigned char *line = chunk + at;
-    int value = kDigit[line[0]] * 16 + kDigit[line[1]];
-    bool ends = cr_lf ? cr_lf_at(line + 2)
-                      : is_cr_or_lf(line[2]) && !cr_lf_at(line + 2);
-    if (value < 0 || !ends || line[stride] == kEndMark) break;
-    out[count++] = static_cast<char>(value);
-  }
-  pending.size += count;
-  taken += count;
-  return at;
 }
 
 // The bytes of the line [at, end) by the fast conversion, or kNotTaken.
@@ -71,6 +30,32 @@ long shaped_bytes(const unsigned char *chunk, std::size_t at, std::size_t end,
 
 } // namespace
 
+std::size_t take_column_lines(LineInput &f, PendingBytes &pending,
+                              std::size_t block) {
+  const unsigned char *chunk = f.chunk.data();
+  const std::size_t length = f.chunk_length;
+  std::size_t at = f.chunk_position;
+  if (pending.size >= block || at + 4 >= length) return 0;
+  // The lines are a fixed stride apart, so that no load waits for the
+  // line before.
+  const bool cr_lf = cr_lf_at(chunk + at + 2);
+  const std::size_t stride = cr_lf ? 4 : 3;
+  const std::size_t most = block - pending.size;
+  char *out = room_for(pending, most);
+  std::size_t count = 0;
+  for (; count < most && at + 4 < length; at += stride) {
+    const unsigned char *line = chunk + at;
+    int value = kColumnDigit[line[0]] * 16 + kColumnDigit[line[1]];
+    bool ends = cr_lf ? cr_lf_at(line + 2)
+                      : is_cr_or_lf(line[2]) && !cr_lf_at(line + 2);
+    if (value < 0 || !ends || line[stride] == kEndMark) break;
+    out[count++] = static_cast<char>(value);
+  }
+  pending.size += count;
+  f.chunk_position = at;
+  return count;
+}
+
 std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
                              std::size_t block, ChunkGuess &guess,
                              const LabelCheck &check) {
@@ -79,8 +64,11 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
   std::size_t at = f.chunk_position;
   std::size_t taken = 0;
   while (pending.size < block) {
-    if (guess.length == 2)
-      at = take_column_lines(chunk, at, length, pending, block, taken);
+    if (guess.length == 2) {
+      f.chunk_position = at;
+      taken += take_column_lines(f, pending, block);
+      at = f.chunk_position;
+    }
     long count = kNotTaken;
     // The line as long as the one before, first: the fast conversion never
     // takes a line end, so where it takes the span and a CR or LF follows,

@@ -27,6 +27,13 @@ struct LabelCheck {
   std::uint64_t first_pending = 0;
 };
 
+// Takes lines of one token of two digits, a byte a line, from the chunk
+// as long as they come with line ends as long as the first one's, under
+// the same terms as take_chunk_lines; gives the number taken. The plain
+// run takes such lines so too.
+std::size_t take_column_lines(LineInput &f, PendingBytes &pending,
+                              std::size_t block);
+
 // Takes lines from the chunk while the pending bytes are fewer than
 // `block`, each line only when its line end and the byte after it lie in
 // the chunk and that byte is no end mark (so that the line is not the

@@ -5,6 +5,7 @@
 #include "address_label.h"
 #include "break_key.h"
 #include "chunk_lines.h"
+#include "column_line.h"
 #include "diagnostic.h"
 #include "exit_status.h"
 #include "line_input.h"
@@ -85,14 +86,28 @@ bool read_next_line_buffered(Run &run, Files &files, PendingBytes &pending,
   return end_of_input(input, at::end_test);
 }
 
-LineFault take_bytes_of_line(std::string_view line, PendingBytes &pending,
-                             const OpenFile &input) {
+[[gnu::noinline]] LineFault take_bytes_by_rule(std::string_view line,
+                                               PendingBytes &pending,
+                                               const OpenFile &input) {
   try {
     return take_line_bytes(line, pending);
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
   }
+}
+
+// A byte a line takes no call: the rule's call, with the registers it
+// saves, would cost more than the line.
+inline LineFault take_bytes_of_line(std::string_view line,
+                                    PendingBytes &pending,
+                                    const OpenFile &input) {
+  if (int value = column_line_value(line); value >= 0) [[likely]] {
+    *room_for(pending, 1) = static_cast<char>(value);
+    ++pending.size;
+    return {};
+  }
+  return take_bytes_by_rule(line, pending, input);
 }
 
 // The message on the screen, and on standard error the form that editors
@@ -138,9 +153,20 @@ int pack_listing(Run &run, const PackSettings &settings,
   const bool check_addresses = settings.check_addresses;
   bool last = open_files(run, names, files);
   if (last) write_block(run, files.output, pending); // an empty listing
-  for (std::uint64_t line_number = 1; !last; ++line_number) {
+  bool column = false; // the line before was a byte a line
+  for (std::uint64_t line_number = 0; !last;) {
+    if (column) {
+      line_number += take_column_lines(files.input, pending, kBlockBytes);
+      if (pending.size >= kBlockBytes) {
+        address += pending.size;
+        write_block(run, files.output, pending);
+        continue;
+      }
+    }
+    ++line_number;
     std::string_view line;
     last = read_next_line(run, files.input, line);
+    column = line.size() == 2;
     LineFault fault = check_addresses
                           ? check_address_label(line, address + pending.size)
                           : LineFault{};
