@@ -78,7 +78,11 @@ void take_plain_bytes(LineInput &f, std::string &line) {
 void open_for_line_reading(LineInput &f, const std::string &name,
                            FailurePosition where, std::size_t chunk_size) {
   if (chunk_size != f.chunk.size()) {
-    f.large_chunk = std::make_unique_for_overwrite<unsigned char[]>(chunk_size);
+    // One byte more, as the record's chunk has the fields after it: a full
+    // chunk's line end is looked for at its end, and the byte there read.
+    f.large_chunk =
+        std::make_unique_for_overwrite<unsigned char[]>(chunk_size + 1);
+    f.large_chunk[chunk_size] = 0;
     f.chunk = {f.large_chunk.get(), chunk_size};
   }
   open_named(f.file, name, O_RDONLY, STDIN_FILENO, where);
