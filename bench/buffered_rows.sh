@@ -1,8 +1,7 @@
-# The rows of the --buffered runs, for bench/run.sh, which does not take
-# them yet: the programs do not know the option. Once they do, run.sh
-# sources this file after its inputs are made and its functions are defined
-# (fail, call_list, pair, run_once, peak; $bin, $tools, $reps, $shapes),
-# runs check_buffered after its own checks, measure_buffered at the end of
+# The rows of the --buffered runs, for bench/run.sh, which sources this
+# file after its inputs are made and its functions are defined (fail,
+# call_list, pair, run_once, peak; $bin, $tools, $reps, $shapes), runs
+# check_buffered after its own checks, measure_buffered at the end of
 # measure_all, and buffered_peaks beside its peaks.
 #
 # The buffered floors (bench/dump_floor_buffered.c, pack_floor_buffered.c)
@@ -17,6 +16,7 @@
 # the bytes it gives.
 declare -A buffered_line=(
   [lower]=50:16 [blank]=52:16 [digit]=34:16 [zeros]=146:16 [token]=4:1
+  [ablf]=3:1
 )
 
 # Commands are given as one string each and split into words on purpose.
@@ -95,6 +95,7 @@ measure_buffered() {
     [digit]="one-digit tokens, 16 a line"
     [zeros]="tokens 000000AB, 16 a line"
     [token]="one token a line"
+    [ablf]="one token a line, lower case, LF ends"
   )
   pair "dumphex --buffered, 16 MiB file / xxd -p -c16 -u" 0.16 "$reps" \
     "$bin/dumphex --buffered r16m.bin out" "xxd -p -c16 -u r16m.bin out"
