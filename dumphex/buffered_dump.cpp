@@ -127,7 +127,11 @@ int dump_buffered(Run &run, const DumpSettings &settings,
                   const FileNames &names) {
   RecordInput input;
   OutputFile output;
-  open_dump_files(input, output, run, settings, names);
+  {
+    // A FIFO's open and the skip of a stream may wait; nothing is written.
+    InputWait wait(line_open_on_terminal(run.console));
+    open_dump_files(input, output, run, settings, names);
+  }
   const LineShape shape{settings.addresses, settings.ascii,
                         settings.lf ? "\n" : "\r\n"};
   // The bytes of a record that a read cut stay in front of the next piece.

@@ -152,4 +152,41 @@ TEST(BufferedSignals, AWaitForInputEndsAtOnceWithTheConvertedLinesOut) {
     }
 }
 
+// dumphex --buffered waiting for the writer of a FIFO, and for the bytes
+// of a skip on a pipe that its writer keeps open: the signal ends it at
+// once, by that signal, before the output is made.
+TEST(BufferedSignals, DumphexWaitingToStartEndsAtOnce) {
+  for (int sig : kSignals) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    Child opening =
+        start_executable(HEXPAIR_DUMPHEX, {"-q", "--buffered", "fifo", "out"},
+                         in_folder(dir.path()));
+    ASSERT_TRUE(
+        eventually([&] { return sleeps_in(opening.pid, "wait_for_partner"); }));
+    kill(opening.pid, sig);
+    EXPECT_EQ(wait_at_most(opening.pid, 2), kKilledBy + sig);
+    close(opening.stdout_fd);
+    close(opening.stderr_fd);
+
+    RunOptions options = in_folder(dir.path());
+    options.stdin_path = dir / "fifo";
+    Child skipping = start_executable(
+        HEXPAIR_DUMPHEX, {"-q", "--buffered", "--skip=100", "-", "out"},
+        options);
+    int writer = open((dir / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "0123456789", 10), 10);
+    ASSERT_TRUE(
+        eventually([&] { return sleeps_in(skipping.pid, "pipe_read"); }));
+    kill(skipping.pid, sig);
+    EXPECT_EQ(wait_at_most(skipping.pid, 2), kKilledBy + sig);
+    close(writer);
+    close(skipping.stdout_fd);
+    close(skipping.stderr_fd);
+    EXPECT_FALSE(file_exists(dir / "out")); // the skip comes before the open
+  }
+}
+
 } // namespace
