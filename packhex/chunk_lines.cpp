@@ -68,6 +68,7 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
       f.chunk_position = at;
       taken += take_column_lines(f, pending, block);
       at = f.chunk_position;
+      if (pending.size >= block) break;
     }
     long count = kNotTaken;
     // The line as long as the one before, first: the fast conversion never
