@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -38,6 +39,7 @@ TEST(ColumnLine, EveryLineOfOneOrTwoBytesAsTheRuleHasIt) {
 struct Chunk {
   LineInput input;
   explicit Chunk(const std::string &text) {
+    if (text.size() > input.chunk.size()) throw std::length_error("chunk");
     std::memcpy(input.chunk.data(), text.data(), text.size());
     input.chunk_length = text.size();
   }
@@ -94,7 +96,7 @@ TEST(ChunkLines, TakesWhatTheLoopTakesAndStopsWhereItMustDecide) {
 // a column of bytes and in dump lines alike.
 TEST(ChunkLines, AFullBlockEndsTheRunAtALineEnd) {
   std::string column, dump;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 12; ++i) { // within the 128 bytes of the chunk
     column += "41\r\n";
     dump += "41 42 43\r\n";
   }
