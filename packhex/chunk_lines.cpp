@@ -4,11 +4,16 @@
 #include "column_line.h"
 #include "dump_shaped_line.h"
 #include "listing_line.h"
+#include "scanner.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-// After a line that the fast conversion did not take, so many lines go by
-// the rule alone: a hand-written listing is not tried line by line.
+// After a line that the fast conversion did not take, so many lines go
+// without it: a hand-written listing is not tried line by line.
 constexpr unsigned kRuleOnlyLines = 64;
 
 bool is_cr_or_lf(unsigned char b) {
@@ -18,6 +23,55 @@ bool is_cr_or_lf(unsigned char b) {
 // Whether a CR LF stands at `at`, the one line end of two bytes.
 bool cr_lf_at(const unsigned char *at) {
   return (at[0] == '\r') & (at[1] == '\n');
+}
+
+// The hex tokens of a found line (it holds no line end) when each may have
+// leading zeros and has at most two digits after them, and one separator
+// follows each but perhaps the last, as hand-written listings of 000000AB
+// or 0041 have them (tried on lines that begin with a zero): their values at
+// out, which has room for a byte per two characters, and their count; kNotTaken
+// for any other line. Such a line holds no comment mark, label or value over
+// FF, so for every line it takes this gives what take_line_bytes gives.
+long padded_bytes(const unsigned char *at, std::size_t n, char *out) {
+  const unsigned char *const end = at + n;
+  long count = 0;
+  while (at != end) {
+    const unsigned char *token = at;
+    // Leading zeros, eight at a time where the line holds eight more.
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kZeros = 0x3030303030303030;
+      for (std::uint64_t word; *at == '0' && end - at >= 8; at += 8) {
+        std::memcpy(&word, at, 8);
+        if (std::uint64_t other = word ^ kZeros) {
+          at += std::countr_zero(other) / 8;
+          break;
+        }
+      }
+    }
+    while (at != end && *at == '0')
+      ++at;
+    // Then two digits or one, or none after zeros, and the separator.
+    const std::ptrdiff_t left = end - at;
+    int high = left > 0 ? kColumnDigit[at[0]] : kNotColumnDigit;
+    int low = left > 1 ? kColumnDigit[at[1]] : kNotColumnDigit;
+    int value;
+    if ((high | low) >= 0) {
+      value = high * 16 + low;
+      at += 2;
+    } else if (high >= 0) {
+      value = high;
+      at += 1;
+    } else if (at != token) {
+      value = 0; // zeros alone
+    } else {
+      return kNotTaken; // no token where one must begin
+    }
+    out[count++] = static_cast<char>(value);
+    if (at == end) break;
+    // A third digit is a value over FF, the rule's to report.
+    if (!is_separator(*at++)) return kNotTaken;
+  }
+  return count;
 }
 
 // The bytes of the line [at, end) by the fast conversion, or kNotTaken.
@@ -71,13 +125,16 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
       if (pending.size >= block) break;
     }
     long count = kNotTaken;
-    // The line as long as the one before, first: the fast conversion never
-    // takes a line end, so where it takes the span and a CR or LF follows,
-    // that is the line, found without a search for its end.
-    std::size_t end = at + guess.length;
-    if (end + 2 < length) {
-      if (guess.rule_only == 0 && is_cr_or_lf(chunk[end]))
+    // The line as long as the one before, or the one before that, first:
+    // the fast conversion never takes a line end, so where it takes the
+    // span and a CR or LF follows, that is the line, found without a
+    // search for its end.
+    std::size_t end = 0;
+    for (std::size_t tried : {guess.length, guess.before}) {
+      end = at + tried;
+      if (guess.rule_only == 0 && end + 2 < length && is_cr_or_lf(chunk[end]))
         count = shaped_bytes(chunk, at, end, pending);
+      if (count != kNotTaken || guess.before == guess.length) break;
     }
     if (count == kNotTaken) {
       end = find_line_end(chunk, at, length);
@@ -88,6 +145,14 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
     if (chunk[next] == kEndMark) break; // the last line: the loop's
     if (count == kNotTaken && guess.rule_only == 0)
       count = shaped_bytes(chunk, at, end, pending);
+    if (count == kNotTaken) {
+      // Not dump-shaped: the lines that follow are likely not either.
+      guess.rule_only =
+          guess.rule_only == 0 ? kRuleOnlyLines : guess.rule_only - 1;
+      if (chunk[at] == '0') // else the rule's own loops are faster
+        count = padded_bytes(chunk + at, end - at,
+                             room_for(pending, (end - at + 1) / 2));
+    }
     if (count != kNotTaken) {
       pending.size += static_cast<std::size_t>(count);
     } else {
@@ -99,9 +164,8 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
               : LineFault{};
       if (!fault) fault = take_line_bytes(line, pending);
       if (fault) break; // the loop takes the line again and reports it
-      guess.rule_only =
-          guess.rule_only == 0 ? kRuleOnlyLines : guess.rule_only - 1;
     }
+    guess.before = guess.length;
     guess.length = end - at;
     at = next;
     ++taken;

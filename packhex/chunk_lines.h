@@ -1,8 +1,9 @@
 // packhex --buffered's fast way through a large chunk: the lines that lie
 // whole in it, one after another without a call per line to the reader.
 // A dump-shaped line goes by the fast conversion, found without a search
-// for its end where it is as long as the line before; any other by the
-// line rule (take_line_bytes). For every line it takes it gives what the
+// for its end where it is as long as one of the two lines before; a line
+// of tokens with leading zeros by a loop of its own; any other by the line
+// rule (take_line_bytes). For every line it takes it gives what the
 // listing loop gives; a line it cannot take is left to that loop.
 #pragma once
 
@@ -15,6 +16,7 @@
 // What the way learns from one line for the next.
 struct ChunkGuess {
   std::size_t length = 0; // of the line before, tried first as the next one
+  std::size_t before = 0; // of the one before it, tried next
   // Lines left to go by the rule alone before the fast conversion is tried
   // again, after a line that it did not take.
   unsigned rule_only = 0;

@@ -70,9 +70,13 @@ TEST(ChunkLines, TakesWhatTheLoopTakesAndStopsWhereItMustDecide) {
       // the loop's: the chunk does not hold the byte after its end.
       {"AB CD\r\n01 02\r\n\r\n1 0002\r\nEF\r\n", 4, 24,
        "\xAB\xCD\x01\x02\x01\x02"},
+      // Tokens with leading zeros, eight and more of them.
+      {"000000AB 0041 7 000\r\n0000000000000001\r\n.", 2, 39,
+       std::string("\xAB\x41\x07\x00\x01", 5)},
       // A fault: the line is left, nothing of it pending.
       {"AB\r\nCD\r\nXY\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       {"AB\r\nCD\r\n1FF\r\nEF\r\n", 2, 8, "\xAB\xCD"},
+      {"AB\r\nCD\r\n00000001FF\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       // The end mark after a line makes it the last: the loop's.
       {"AB\nCD\n\x1a rest", 1, 3, "\xAB"},
       {"AB CD\r\nEF 01\r\n\x1a", 1, 7, "\xAB\xCD"},
