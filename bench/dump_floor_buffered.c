@@ -80,14 +80,20 @@ int main(int argc, char **argv) {
   unsigned char *piece = malloc(kReadPiece + kRecord + kLinesRoom);
   if (piece == NULL) floor_fail("malloc");
   char *lines = (char *)piece + kReadPiece + kRecord;
-  // The precomputed line: the tokens of a record of 00, and CR LF.
-  for (size_t at = 0; at < kLinesRoom; ++at) {
-    size_t in_line = at % (kTokens + kLineEnd);
-    lines[at] = in_line == kTokens       ? '\r'
-                : in_line == kTokens + 1 ? '\n'
-                : in_line % 3 == 2       ? ' '
-                                         : '0';
-  }
+  // The precomputed line: the tokens of a record of 00, and CR LF, in as
+  // much of the room as the longest write takes (the program writes no
+  // more of it either).
+  const size_t used = (size_t)(kPieceRecords + 1) *
+                      (labels ? kLongestLine : kTokens + kLineEnd);
+  // One line made, then copied, doubling: a loop a byte costs as much as
+  // the conversion it stands in for.
+  for (size_t at = 0; at < kTokens + kLineEnd; ++at)
+    lines[at] = at == kTokens       ? '\r'
+                : at == kTokens + 1 ? '\n'
+                : at % 3 == 2       ? ' '
+                                    : '0';
+  for (size_t made = kTokens + kLineEnd; made < used; made *= 2)
+    memcpy(lines + made, lines, made < used - made ? made : used - made);
   uint64_t address = 0;
   size_t cut = 0; // bytes of a record cut by the last read
   for (;;) {
