@@ -225,7 +225,7 @@ TEST(Buffered, PackhexFaultsAsWithoutTheOption) {
   const std::string dump = reference_dump(bytes);
   std::string labelled;
   for (std::size_t at = 0; at < bytes.size(); at += 16) {
-    char label[16];
+    char label[24];
     std::snprintf(label, sizeof label, "/%04zX: ", at);
     labelled += label + dump.substr(at / 16 * 50, 50);
   }
