@@ -318,4 +318,37 @@ TEST(Buffered, WhatIsConvertedReachesTheOutputBeforeAWait) {
   }
 }
 
+// A terminal as the input, its lines typed one at a time: each line of
+// whole records is in the output before the next is typed; Ctrl+D ends
+// it, with the last line. And a /proc file, whose length stat gives as 0.
+TEST(Buffered, ATerminalAndAProcFileAsTheInput) {
+  TempDir dir;
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  TerminalChild child = start_on_terminal(
+      dumphex().exe, {"-q", "--buffered", "/dev/stdin", "out"}, options);
+  const std::string first(32, 'a'), second = "bc";
+  for (const std::string &keys : {first + "\n", second + "\n"}) {
+    ASSERT_EQ(write(child.terminal, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+    if (keys.size() < 32) break; // a short record waits for the end
+    EXPECT_TRUE(eventually([&] {
+      return file_exists(dir / "out") && read_file(dir / "out").size() == 100;
+    }));
+  }
+  ASSERT_EQ(write(child.terminal, "\x04", 1), 1);
+  RunResult r = finish_on_terminal(child);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(read_file(dir / "out") ==
+              reference_dump(first + "\n" + second + "\n"));
+
+  RunResult plain = run(dumphex(), dir, {"-q", "/proc/version", "plain"});
+  RunResult buffered =
+      run(dumphex(), dir, {"-q", "--buffered", "/proc/version", "out"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(buffered.status, 0);
+  EXPECT_FALSE(read_file(dir / "out").empty());
+  EXPECT_TRUE(read_file(dir / "out") == read_file(dir / "plain"));
+}
+
 } // namespace
