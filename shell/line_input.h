@@ -1,6 +1,7 @@
 // packhex's way of reading: the listing line by line, fetched in chunks of
-// 128 bytes. A line ends at CR LF, at a lone CR or at a lone LF; the end
-// mark 1Ah ends the data; a byte-order mark at the very start is skipped.
+// 128 bytes (64 KiB with --buffered). A line ends at CR LF, at a lone CR or at
+// a lone LF; the end mark 1Ah ends the data; a byte-order mark at the very
+// start is skipped.
 #pragma once
 
 #include "file_access.h"
