@@ -86,9 +86,8 @@ bool read_next_line_buffered(Run &run, Files &files, PendingBytes &pending,
   return end_of_input(input, at::end_test);
 }
 
-[[gnu::noinline]] LineFault take_bytes_by_rule(std::string_view line,
-                                               PendingBytes &pending,
-                                               const OpenFile &input) {
+LineFault take_bytes_by_rule(std::string_view line, PendingBytes &pending,
+                             const OpenFile &input) {
   try {
     return take_line_bytes(line, pending);
   } catch (const std::bad_alloc &) {
@@ -97,11 +96,12 @@ bool read_next_line_buffered(Run &run, Files &files, PendingBytes &pending,
   }
 }
 
-// A byte a line takes no call: the rule's call, with the registers it
-// saves, would cost more than the line.
+// A byte a line and an empty line take no call: the rule's call, with the
+// registers it saves, would cost more than the line.
 inline LineFault take_bytes_of_line(std::string_view line,
                                     PendingBytes &pending,
                                     const OpenFile &input) {
+  if (line.empty()) return {};
   if (int value = column_line_value(line); value >= 0) [[likely]] {
     *room_for(pending, 1) = static_cast<char>(value);
     ++pending.size;
