@@ -74,6 +74,43 @@ long padded_bytes(const unsigned char *at, std::size_t n, char *out) {
   return count;
 }
 
+// The same for a line whose tokens are all as wide as the first, leading
+// zeros and two digits each (0041, 000000AB), taken a fixed stride apart
+// so that no load waits on the token before; kNotTaken for any other line.
+long fixed_width_bytes(const unsigned char *at, std::size_t n, char *out) {
+  std::size_t width = 0;
+  while (width < n && !is_separator(at[width]))
+    ++width;
+  if (width < 3 || width > 10) return kNotTaken; // zeros: one to eight
+  const std::size_t stride = width + 1, zeros = width - 2;
+  const std::size_t count = (n + 1) / stride;
+  if (count * stride != n && count * stride != n + 1) return kNotTaken;
+  const std::uint64_t mask = ~std::uint64_t{0} >> (64 - 8 * zeros);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char *token = at + i * stride;
+    // Eight bytes hold the zeros where the line holds eight more.
+    if (token + 8 <= at + n) {
+      std::uint64_t word;
+      std::memcpy(&word, token, 8);
+      if (((word ^ 0x3030303030303030) & mask) != 0 ||
+          std::endian::native != std::endian::little)
+        for (std::size_t z = 0; z < zeros; ++z)
+          if (token[z] != '0') return kNotTaken;
+    } else {
+      for (std::size_t z = 0; z < zeros; ++z)
+        if (token[z] != '0') return kNotTaken;
+    }
+    int value =
+        kColumnDigit[token[zeros]] * 16 + kColumnDigit[token[zeros + 1]];
+    bool separated = i + 1 == count && count * stride != n
+                         ? true
+                         : is_separator(token[width]);
+    if (value < 0 || !separated) return kNotTaken;
+    out[i] = static_cast<char>(value);
+  }
+  return static_cast<long>(count);
+}
+
 // The bytes of the line [at, end) by the fast conversion, or kNotTaken.
 long shaped_bytes(const unsigned char *chunk, std::size_t at, std::size_t end,
                   PendingBytes &pending) {
@@ -149,9 +186,11 @@ std::size_t take_chunk_lines(LineInput &f, PendingBytes &pending,
       // Not dump-shaped: the lines that follow are likely not either.
       guess.rule_only =
           guess.rule_only == 0 ? kRuleOnlyLines : guess.rule_only - 1;
-      if (chunk[at] == '0') // else the rule's own loops are faster
-        count = padded_bytes(chunk + at, end - at,
-                             room_for(pending, (end - at + 1) / 2));
+      if (chunk[at] == '0') { // else the rule's own loops are faster
+        char *out = room_for(pending, (end - at + 1) / 2);
+        count = fixed_width_bytes(chunk + at, end - at, out);
+        if (count == kNotTaken) count = padded_bytes(chunk + at, end - at, out);
+      }
     }
     if (count != kNotTaken) {
       pending.size += static_cast<std::size_t>(count);

@@ -73,10 +73,14 @@ TEST(ChunkLines, TakesWhatTheLoopTakesAndStopsWhereItMustDecide) {
       // Tokens with leading zeros, eight and more of them.
       {"000000AB 0041 7 000\r\n0000000000000001\r\n.", 2, 39,
        std::string("\xAB\x41\x07\x00\x01", 5)},
+      // All as wide as the first: a fixed stride apart.
+      {"000000AB 0000001F 00000000\r\n0041 0042\r\n.", 2, 39,
+       std::string("\xAB\x1F\x00\x41\x42", 5)},
       // A fault: the line is left, nothing of it pending.
       {"AB\r\nCD\r\nXY\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       {"AB\r\nCD\r\n1FF\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       {"AB\r\nCD\r\n00000001FF\r\nEF\r\n", 2, 8, "\xAB\xCD"},
+      {"AB\r\nCD\r\n000000AB 010000CD\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       // The end mark after a line makes it the last: the loop's.
       {"AB\nCD\n\x1a rest", 1, 3, "\xAB"},
       {"AB CD\r\nEF 01\r\n\x1a", 1, 7, "\xAB\xCD"},
