@@ -2,15 +2,18 @@
 // and nothing more. The input is read kReadPiece bytes a read; after each
 // read the lines of the whole records it completes go out in one write, the
 // bytes of a record that it cuts waiting for the next read; after the read
-// that finds the end, the last short record's line, filled with 00, in a
-// write of its own. Around it the start-up calls, the screen (unless -q)
-// and the opening of the files, as floor.h makes them.
+// that finds the end, the last short record's line, filled with 00, and
+// with --addresses the end label, in a write of their own. Around it the
+// start-up calls, the signal handlers, the screen (unless -q) and the
+// opening of the files, as floor.h makes them; the program's one block of
+// memory for a piece and its lines, taken once the files are open.
 //
 // Nothing is converted: every line written is one precomputed line, as
 // long as the program's. With --addresses each line is as long as the
 // program's with its label ("/", the address's digits, four at least, and
-// ": "), addresses counted from 0.
+// ": "), addresses counted from 0, and the end label ("/", digits, ":").
 #include "floor.h"
+
 
 #include <stdint.h>
 
@@ -26,6 +29,10 @@ enum {
   kPieceRecords = kReadPiece / kRecord,
   kLongestLabel = 1 + 16 + 2,
   kLongestLine = kLongestLabel + kTokens + kLineEnd,
+  // The program's room for the lines of a piece: its longest line (with
+  // the text column) for each record a piece can complete and one more.
+  kProgramLine = kLongestLabel + kTokens + 3 + kRecord + 1 + kLineEnd,
+  kLinesRoom = (kPieceRecords + 2) * kProgramLine,
 };
 
 // The characters of the label of `address`.
@@ -60,25 +67,31 @@ int main(int argc, char **argv) {
     --argc;
   }
   struct floor_run r;
-  const size_t out_room = (size_t)kPieceRecords * kLongestLine;
-  unsigned char *piece =
-      floor_begin(&r, argc, argv, kReadPiece + kRecord + out_room,
-                  "dump_floor_buffered [--addresses] [-q] INPUT OUTPUT");
-  char *lines = (char *)piece + kReadPiece + kRecord;
-  // The precomputed line: the tokens of a record of 00, and CR LF.
-  for (size_t at = 0; at < out_room; ++at) {
-    size_t in_line = at % (kTokens + kLineEnd);
-    lines[at] = in_line == kTokens       ? '\r'
-                : in_line == kTokens + 1 ? '\n'
-                : in_line % 3 == 2       ? ' '
-                                         : '0';
-  }
+  floor_begin(&r, argc, argv, kRecord,
+              "dump_floor_buffered [--addresses] [-q] INPUT OUTPUT");
   floor_announce(&r, "  Программа трансляции двоичных кодов в",
                  "          текстовый формат.");
   floor_open_input(&r);
   struct stat st;
   if (fstat(r.in, &st) != 0) floor_fail(r.input); // dumphex refuses a folder
   floor_open_output(&r);
+  unsigned char *piece = malloc(kReadPiece + kRecord + kLinesRoom);
+  if (piece == NULL) floor_fail("malloc");
+  char *lines = (char *)piece + kReadPiece + kRecord;
+  // The precomputed line: the tokens of a record of 00, and CR LF, in as
+  // much of the room as the longest write takes (the program writes no
+  // more of it either).
+  const size_t used = (size_t)(kPieceRecords + 1) *
+                      (labels ? kLongestLine : kTokens + kLineEnd);
+  // One line made, then copied, doubling: a loop a byte costs as much as
+  // the conversion it stands in for.
+  for (size_t at = 0; at < kTokens + kLineEnd; ++at)
+    lines[at] = at == kTokens       ? '\r'
+                : at == kTokens + 1 ? '\n'
+                : at % 3 == 2       ? ' '
+                                    : '0';
+  for (size_t made = kTokens + kLineEnd; made < used; made *= 2)
+    memcpy(lines + made, lines, made < used - made ? made : used - made);
   uint64_t address = 0;
   size_t cut = 0; // bytes of a record cut by the last read
   for (;;) {
@@ -94,9 +107,11 @@ int main(int argc, char **argv) {
     address += 16 * (uint64_t)records;
     memmove(piece, piece + records * kRecord, cut);
   }
-  if (cut > 0) {
-    size_t length = lines_length(labels, address, 1);
-    if (write(r.out, lines, length) != (ssize_t)length) floor_fail(r.output);
-  }
-  return floor_end(&r);
+  size_t length = cut > 0 ? lines_length(labels, address, 1) : 0;
+  if (labels) length += label_length(address + (cut > 0 ? 16 : 0)) - 1 + 2;
+  if (length > 0 && write(r.out, lines, length) != (ssize_t)length)
+    floor_fail(r.output);
+  int status = floor_end(&r);
+  free(piece);
+  return status;
 }

@@ -80,7 +80,8 @@ shape blank 52 's/\r$/\r\n\r/'          # an empty line after each
 shape digit 34 's/.\(.\) /\1 /g'        # one-digit tokens, 16 a line
 shape zeros 146 's/\([0-9A-F][0-9A-F]\) /000000\1 /g'
 shape token 64 's/ \r$//; s/ /\r\n/g; s/$/\r/' # one token a line
-shapes=(lower blank digit zeros token)
+shape ablf 48 's/ \r$//; s/ /\n/g; y/ABCDEF/abcdef/' # the same, ab LF
+shapes=(lower blank digit zeros token ablf)
 rm source.bin source.hex
 # What the pack floor must get right besides: comments, labels, lone CR and
 # lone LF, separators that are no blank, empty lines, the end mark.
@@ -122,7 +123,7 @@ for q in "" -q; do
   done
   same_output "$bin/packhex $q mixed.hex out" "$tools/pack_floor $q mixed.hex out"
 done
-for s in lower blank zeros token; do
+for s in lower blank zeros token ablf; do
   "$tools/pack_floor" -q shape.$s.hex out
   cmp -s out shape.$s.bin || fail "shape $s does not pack to its bytes"
 done
@@ -200,6 +201,11 @@ else
   calls_note="strace not found: the floors' calls were not compared"
 fi
 
+# The --buffered rows: their own floors, checked the same way.
+# shellcheck source=bench/buffered_rows.sh
+source "$root/bench/buffered_rows.sh"
+check_buffered
+
 # One timed run, "wall_seconds peak_KiB". It starts with no output file, so
 # that no command pays for another one's output, and on disk with nothing
 # left to write back from the run before.
@@ -275,6 +281,7 @@ measure_all() {
     [digit]="one-digit tokens, 16 a line"
     [zeros]="tokens 000000AB, 16 a line"
     [token]="one token a line"
+    [ablf]="one token a line, lower case, LF ends"
   )
   for s in "${shapes[@]}"; do
     pair "packhex, 16 MiB of ${shape_label[$s]} / pack floor" 1.1 "$reps" \
@@ -296,6 +303,7 @@ measure_all() {
     "$bin/dumphex random.bin out" "xxd -p -c16 -u random.bin out"
   pair "packhex, 100 MiB dump listing / xxd -r -p" - "$reps" \
     "$bin/packhex big.hex out" "xxd -r -p big.hex out"
+  measure_buffered
 }
 
 pass=
@@ -336,6 +344,7 @@ big=$(peak "$bin/packhex" big.hex out)
 d=$((big - small))
 echo "packhex peak RSS: 1 MiB listing $small KiB, 100 MiB listing $big KiB," \
   "difference $d KiB (target within 1024: $( ((${d#-} <= 1024)) && echo met || echo MISSED))"
+buffered_peaks
 
 # A listing of one line: a line is held whole, and its bytes wait until its
 # end. Data lines of "41 " tokens and a comment line.

@@ -12,7 +12,8 @@ enum : int {
   kAscii,
   kSkip,
   kLength,
-  kLf
+  kLf,
+  kBuffered
 };
 
 // In this order in the usage line of an ambiguous abbreviation.
@@ -24,6 +25,7 @@ constexpr auto kOptions = option_table({
     {"skip", required_argument, nullptr, kSkip},
     {"length", required_argument, nullptr, kLength},
     {"lf", no_argument, nullptr, kLf},
+    {"buffered", no_argument, nullptr, kBuffered},
 });
 
 std::optional<std::uint64_t> decimal_number(std::string_view digits) {
@@ -106,6 +108,9 @@ DumpSettings read_dump_command_line(CommandLine &command,
       break;
     case kLf:
       settings.lf = true;
+      break;
+    case kBuffered:
+      settings.buffered = true;
       break;
     }
   }

@@ -17,6 +17,7 @@ struct DumpSettings {
   bool lf = false;                     // --lf: lines end with LF alone
   std::uint64_t skip = 0;              // --skip=N: bytes of the input passed
   std::optional<std::uint64_t> length; // --length=L: the most bytes dumped
+  bool buffered = false; // --buffered: large reads and writes, the same text
 };
 
 // Reads the arguments of main into `command`, the shared options and the

@@ -1,4 +1,5 @@
 // dumphex: turns a binary file into a hex listing.
+#include "buffered_dump.h"
 #include "dump_options.h"
 #include "record_dump.h"
 #include "run_frame.h"
@@ -12,6 +13,7 @@ constexpr std::string_view kOptionHelp[] = {
     "      --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)",
     "      --length=L        не больше L байтов",
     "      --lf              конец строки - LF вместо CR LF",
+    "      --buffered        читать и писать большими кусками (быстрее)",
 };
 const Program kDumphex{
     .name = "dumphex",
@@ -28,5 +30,7 @@ int main(int argc, char **argv) {
   CommandLine command;
   DumpSettings settings =
       read_dump_command_line(command, kDumphex.name, argc, argv);
-  return run_program(kDumphex, command, dump_records, settings);
+  return run_program(kDumphex, command,
+                     settings.buffered ? dump_buffered : dump_records,
+                     settings);
 }

@@ -81,6 +81,21 @@ std::size_t read_next_record(RecordInput &input) {
 
 } // namespace
 
+void open_dump_files(RecordInput &input, OutputFile &output, const Run &run,
+                     const DumpSettings &settings, const FileNames &names) {
+  namespace at = dump_position;
+  open_for_record_reading(input, names.input, at::open_input);
+  refuse_input_of_streams(input.file, run.quiet, at::input_streams);
+  skip_input(input, settings.skip,
+             {at::find_input_place, at::seek_input, at::seek_input_end,
+              at::skip_stream});
+  input.left = settings.length.value_or(input.left);
+  open_for_writing(output, names.output, input.file,
+                   {.screen_is_free = run.quiet,
+                    .open = at::open_output,
+                    .terminal = at::output_terminal});
+}
+
 int dump_records(Run &run, const DumpSettings &settings,
                  const FileNames &names) {
   namespace at = dump_position;
@@ -88,16 +103,7 @@ int dump_records(Run &run, const DumpSettings &settings,
   OutputFile output;
   {
     InputWait wait(false); // a FIFO waits for its writer, a stream's skip
-    open_for_record_reading(input, names.input, at::open_input);
-    refuse_input_of_streams(input.file, run.quiet, at::input_streams);
-    skip_input(input, settings.skip,
-               {at::find_input_place, at::seek_input, at::seek_input_end,
-                at::skip_stream});
-    input.left = settings.length.value_or(input.left);
-    open_for_writing(output, names.output, input.file,
-                     {.screen_is_free = run.quiet,
-                      .open = at::open_output,
-                      .terminal = at::output_terminal});
+    open_dump_files(input, output, run, settings, names);
   }
   run.line.resize(kLongestDumpLine);
   const std::string_view line_end = settings.lf ? "\n" : "\r\n";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dump_options.h"
+#include "output_file.h"
 #include "record_input.h"
 #include "run_frame.h"
 
@@ -37,6 +38,11 @@ std::string_view format_end_label(std::uint64_t address, char *buffer);
 // themselves and every other as ".".
 char *put_tokens(const unsigned char *bytes, std::size_t count, char *at);
 char *put_text(const unsigned char *bytes, std::size_t count, char *at);
+
+// Opens the input, passes what --skip asks for and bounds the part by
+// --length, then opens the output: the start of every dump.
+void open_dump_files(RecordInput &input, OutputFile &output, const Run &run,
+                     const DumpSettings &settings, const FileNames &names);
 
 // The conversion of dumphex: every record of the input (or of the part
 // --skip and --length give), to its end, as a dump line; the last one is

@@ -1,7 +1,8 @@
 // Fuzz target: packhex's conversion over arbitrary listing bytes. Whatever
 // the bytes, the run ends in a defined outcome and writes what the model says;
 // every way through dump-shaped lines takes the same lines and gives for
-// each what the model and take_line_bytes give.
+// each what the model and take_line_bytes give; and --buffered, over the
+// bytes repeated past two of its chunks, gives what the plain run gives.
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
 #include "fuzz_files.h"
@@ -74,6 +75,42 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
   }
 }
 
+int pack_file(Conversion<PackSettings> conversion, const std::string &in,
+              const std::string &out) {
+  Run run;
+  run.console.fd = null_screen();
+  run.console.errors_fd = null_screen();
+  try {
+    return conversion(run, PackSettings{}, {in, out});
+  } catch (const Stop &stop) {
+    // A regular file in a scratch folder gives no file failure.
+    std::fprintf(stderr, "stop %d at %d\n", static_cast<int>(stop.code),
+                 static_cast<int>(stop.position));
+    std::abort();
+  }
+}
+
+// The listing repeated until it is longer than two chunks of --buffered,
+// so that its lines cross their borders and its blocks fill: the same
+// status, and the same bytes, or on invalid input bytes of which the
+// plain run's are a prefix or which are a prefix of them.
+void check_buffered(const std::uint8_t *data, std::size_t size) {
+  static const std::string in = scratch_path("long");
+  static const std::string plain = scratch_path("long.plain");
+  static const std::string buffered = scratch_path("long.buffered");
+  if (size == 0) return;
+  std::string listing;
+  while (listing.size() <= 2 * kBufferedChunkSize + 1)
+    listing.append(reinterpret_cast<const char *>(data), size);
+  put_file(in, reinterpret_cast<const std::uint8_t *>(listing.data()),
+           listing.size());
+  int status = pack_file(pack_listing, in, plain);
+  if (pack_file(pack_buffered, in, buffered) != status) std::abort();
+  std::string a = get_file(plain), b = get_file(buffered);
+  if (status == 0 ? a != b : !a.starts_with(b) && !b.starts_with(a))
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -81,25 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   static const std::string in = scratch_path("listing");
   static const std::string out = scratch_path("packed");
   put_file(in, data, size);
-  int status = -1;
-  {
-    Run run;
-    run.console.fd = null_screen();
-    run.console.errors_fd = null_screen();
-
-    try {
-      status = pack_listing(run, PackSettings{}, {in, out});
-    } catch (const Stop &stop) {
-      // A regular file in a scratch folder gives no file failure.
-      std::fprintf(stderr, "stop %d at %d\n", static_cast<int>(stop.code),
-                   static_cast<int>(stop.position));
-      std::abort();
-    }
-  }
+  int status = pack_file(pack_listing, in, out);
   ListingOutcome expected = model_listing(
       std::string_view(reinterpret_cast<const char *>(data), size));
   if (status != expected.status) std::abort();
   if (get_file(out) != expected.written) std::abort();
   check_dump_shaped_lines(data, size);
+  check_buffered(data, size);
   return 0;
 }

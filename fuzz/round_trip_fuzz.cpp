@@ -2,7 +2,9 @@
 // back the bytes padded with zeros to a multiple of 16; with --exact and
 // --addresses, and the addresses checked, the bytes themselves; and a part
 // of them, dumped with LF line ends and the text column, packed with that
-// column as it stands, the part.
+// column as it stands, the part. Each conversion is made again with
+// --buffered, which must give the same file.
+#include "buffered_dump.h"
 #include "exit_status.h"
 #include "fuzz_files.h"
 #include "listing_loop.h"
@@ -29,6 +31,28 @@ int convert(Conversion<Settings> conversion, const Settings &settings,
   }
 }
 
+// The dump of bin into hex, and the same with --buffered; its status.
+int dump_both(DumpSettings settings, const std::string &bin,
+              const std::string &hex) {
+  static const std::string buffered = scratch_path("hex.buffered");
+  int status = convert(dump_records, settings, bin, hex);
+  settings.buffered = true;
+  if (convert(dump_buffered, settings, bin, buffered) != status) std::abort();
+  if (get_file(buffered) != get_file(hex)) std::abort();
+  return status;
+}
+
+// The same for the pack of hex into back.
+int pack_both(PackSettings settings, const std::string &hex,
+              const std::string &back) {
+  static const std::string buffered = scratch_path("back.buffered");
+  int status = convert(pack_listing, settings, hex, back);
+  settings.buffered = true;
+  if (convert(pack_buffered, settings, hex, buffered) != status) std::abort();
+  if (get_file(buffered) != get_file(back)) std::abort();
+  return status;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -39,12 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   put_file(bin, data, size);
   std::string bytes(reinterpret_cast<const char *>(data), size);
 
-  if (convert(dump_records, DumpSettings{}, bin, hex) != kExitSuccess)
-    std::abort();
+  if (dump_both(DumpSettings{}, bin, hex) != kExitSuccess) std::abort();
   std::size_t records = (size + kRecordLength - 1) / kRecordLength;
   if (get_file(hex).size() != records * 50) std::abort();
-  if (convert(pack_listing, PackSettings{}, hex, back) != kExitSuccess)
-    std::abort();
+  if (pack_both(PackSettings{}, hex, back) != kExitSuccess) std::abort();
   std::string padded = bytes;
   padded.resize(records * kRecordLength, '\0');
   if (get_file(back) != padded) std::abort();
@@ -55,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
     origin = origin << 8 | data[i];
   const DumpSettings dump{.exact = true, .addresses = true, .origin = origin};
   const PackSettings pack{.check_addresses = true, .origin = origin};
-  if (convert(dump_records, dump, bin, hex) != kExitSuccess) std::abort();
-  if (convert(pack_listing, pack, hex, back) != kExitSuccess) std::abort();
+  if (dump_both(dump, bin, hex) != kExitSuccess) std::abort();
+  if (pack_both(pack, hex, back) != kExitSuccess) std::abort();
   if (get_file(back) != bytes) std::abort();
 
   // The part from the next two bytes: a skip of up to 255 (past the end
@@ -70,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                           .lf = true,
                           .skip = skip,
                           .length = length};
-  if (convert(dump_records, part, bin, hex) != kExitSuccess) std::abort();
+  if (dump_both(part, bin, hex) != kExitSuccess) std::abort();
   // The text column stands in the column after 16 tokens, and packs as a
   // comment after the bytes.
   const std::string listing = get_file(hex);
@@ -83,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
       std::abort();
   }
   const PackSettings checked{.check_addresses = true, .origin = skip};
-  if (convert(pack_listing, checked, hex, back) != kExitSuccess) std::abort();
+  if (pack_both(checked, hex, back) != kExitSuccess) std::abort();
   const std::size_t first = skip < size ? skip : size;
   if (get_file(back) != bytes.substr(first, length.value_or(size)))
     std::abort();

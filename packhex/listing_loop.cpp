@@ -4,6 +4,8 @@
 
 #include "address_label.h"
 #include "break_key.h"
+#include "chunk_lines.h"
+#include "column_line.h"
 #include "diagnostic.h"
 #include "exit_status.h"
 #include "line_input.h"
@@ -33,9 +35,10 @@ struct Files {
 // change how its code is laid out, and a listing of one token a line took
 // 6% longer.
 [[gnu::noinline]] bool open_files(Run &run, const FileNames &names,
-                                  Files &files) {
+                                  Files &files,
+                                  std::size_t chunk_size = kReadChunkSize) {
   InputWait wait(line_open_on_terminal(run.console));
-  open_for_line_reading(files.input, names.input, at::open_input);
+  open_for_line_reading(files.input, names.input, at::open_input, chunk_size);
   refuse_input_of_streams(files.input.file, run.quiet, at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
   // Its bytes would drive a terminal: none of the caller's takes them.
@@ -57,7 +60,38 @@ bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
   return end_of_input(input, at::end_test);
 }
 
-LineFault take_bytes_of_line(std::string_view line, PendingBytes &pending,
+// One write of the pending bytes (none when there are none), then the mark.
+void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
+  if (pending.size > 0)
+    write_text(output, pending_view(pending), at::write_block);
+  print_item(run.console, "T");
+  pending.size = 0;
+}
+
+// The same for --buffered. A regular file's read never waits: the line is
+// read at once, and a break waits for the next block. On any other input,
+// before a read that may wait, the whole lines pending go out as a block
+// (the address moving past them), so that a break then loses nothing.
+bool read_next_line_buffered(Run &run, Files &files, PendingBytes &pending,
+                             std::uint64_t &address, bool may_wait,
+                             std::string_view &line) {
+  LineInput &input = files.input;
+  if (take_line_in_chunk(input, line))
+    return end_of_input_in_chunk(input, at::end_test);
+  if (!may_wait) {
+    line = read_line(input, run.line, at::read_line);
+    return end_of_input(input, at::end_test);
+  }
+  if (pending.size > 0) {
+    address += pending.size;
+    write_block(run, files.output, pending);
+  }
+  InputWait wait(line_open_on_terminal(run.console));
+  line = read_line(input, run.line, at::read_line);
+  return end_of_input(input, at::end_test);
+}
+
+LineFault take_bytes_by_rule(std::string_view line, PendingBytes &pending,
                              const OpenFile &input) {
   try {
     return take_line_bytes(line, pending);
@@ -67,12 +101,18 @@ LineFault take_bytes_of_line(std::string_view line, PendingBytes &pending,
   }
 }
 
-// One write of the pending bytes (none when there are none), then the mark.
-void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
-  if (pending.size > 0)
-    write_text(output, pending_view(pending), at::write_block);
-  print_item(run.console, "T");
-  pending.size = 0;
+// A byte a line and an empty line take no call: the rule's call, with the
+// registers it saves, would cost more than the line.
+inline LineFault take_bytes_of_line(std::string_view line,
+                                    PendingBytes &pending,
+                                    const OpenFile &input) {
+  if (line.empty()) return {};
+  if (int value = column_line_value(line); value >= 0) [[likely]] {
+    *room_for(pending, 1) = static_cast<char>(value);
+    ++pending.size;
+    return {};
+  }
+  return take_bytes_by_rule(line, pending, input);
 }
 
 // The message on the screen, and on standard error the form that editors
@@ -123,9 +163,20 @@ int pack_listing(Run &run, const PackSettings &settings,
   const bool check_addresses = settings.check_addresses;
   bool last = open_files(run, names, files);
   if (last) write_block(run, files.output, pending); // an empty listing
-  for (std::uint64_t line_number = 1; !last; ++line_number) {
+  bool column = false; // the line before was a byte a line
+  for (std::uint64_t line_number = 0; !last;) {
+    if (column) {
+      line_number += take_column_lines(files.input, pending, kBlockBytes);
+      if (pending.size >= kBlockBytes) {
+        address += pending.size;
+        write_block(run, files.output, pending);
+        continue;
+      }
+    }
+    ++line_number;
     std::string_view line;
     last = read_next_line(run, files.input, line);
+    column = line.size() == 2;
     LineFault fault = check_addresses
                           ? check_address_label(line, address + pending.size)
                           : LineFault{};
@@ -138,6 +189,60 @@ int pack_listing(Run &run, const PackSettings &settings,
       break;
     }
     if (last || pending.size >= kBlockBytes) {
+      address += pending.size;
+      write_block(run, files.output, pending);
+    }
+  }
+  close_file(files.input.file, at::close_input);
+  close_file(files.output.file, at::close_output);
+  return status;
+}
+
+int pack_buffered(Run &run, const PackSettings &settings,
+                  const FileNames &names) {
+  Files files;
+  PendingBytes pending;
+  grow_pending(pending, kBufferedBlockBytes + kPendingReserve);
+  int status = kExitSuccess;
+  std::uint64_t address = settings.origin.value_or(0);
+  const bool check_addresses = settings.check_addresses;
+  bool last = open_files(run, names, files, kBufferedChunkSize);
+  // A regular file's reads never wait: its blocks are all full ones.
+  const bool may_wait =
+      !S_ISREG(stat_of(files.input.file, at::open_input).st_mode);
+  if (last) write_block(run, files.output, pending);
+  ChunkGuess guess;
+  std::uint64_t line_number = 0;
+  while (!last) {
+    try {
+      line_number += take_chunk_lines(files.input, pending, kBufferedBlockBytes,
+                                      guess, {check_addresses, address});
+    } catch (const std::bad_alloc &) {
+      raise_error(ErrorCode::no_memory, at::convert_line, files.input.file.name,
+                  kOutOfMemory);
+    }
+    if (pending.size >= kBufferedBlockBytes) {
+      address += pending.size;
+      write_block(run, files.output, pending);
+      continue;
+    }
+    // A line that the chunk does not hold whole, the last one, or one with
+    // a fault: the line-by-line way.
+    ++line_number;
+    std::string_view line;
+    last =
+        read_next_line_buffered(run, files, pending, address, may_wait, line);
+    LineFault fault = check_addresses
+                          ? check_address_label(line, address + pending.size)
+                          : LineFault{};
+    if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);
+    if (fault) [[unlikely]] {
+      report_fault(run, names.input, line_number, line, fault,
+                   address + pending.size);
+      status = kExitInvalidInput;
+      break;
+    }
+    if (last || pending.size >= kBufferedBlockBytes) {
       address += pending.size;
       write_block(run, files.output, pending);
     }

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kOptionHelp[] = {
     "      --check-addresses сверять адреса-метки (/0100:) со счётом байтов",
     "      --origin=HEX      адрес первого байта (с --check-addresses)",
+    "      --buffered        читать и писать большими кусками (быстрее)",
 };
 const Program kPackhex{
     .name = "packhex",
@@ -23,5 +24,7 @@ int main(int argc, char **argv) {
   CommandLine command;
   PackSettings settings =
       read_pack_command_line(command, kPackhex.name, argc, argv);
-  return run_program(kPackhex, command, pack_listing, settings);
+  return run_program(kPackhex, command,
+                     settings.buffered ? pack_buffered : pack_listing,
+                     settings);
 }

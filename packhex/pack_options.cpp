@@ -3,11 +3,12 @@
 
 namespace {
 
-enum : int { kCheckAddresses = kFirstOwnOption, kOrigin };
+enum : int { kCheckAddresses = kFirstOwnOption, kOrigin, kBuffered };
 
 constexpr auto kOptions = option_table({
     {"check-addresses", no_argument, nullptr, kCheckAddresses},
     {"origin", required_argument, nullptr, kOrigin},
+    {"buffered", no_argument, nullptr, kBuffered},
 });
 
 } // namespace
@@ -24,6 +25,9 @@ PackSettings read_pack_command_line(CommandLine &command,
       break;
     case kOrigin:
       settings.origin = origin_value(command);
+      break;
+    case kBuffered:
+      settings.buffered = true;
       break;
     }
   }

@@ -10,6 +10,7 @@
 struct PackSettings {
   bool check_addresses = false;        // --check-addresses: labels checked
   std::optional<std::uint64_t> origin; // --origin=HEX: the first address
+  bool buffered = false; // --buffered: large reads and blocks, the same bytes
 };
 
 // Reads the arguments of main into `command`, the shared options and the

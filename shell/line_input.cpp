@@ -17,7 +17,7 @@ namespace {
 bool top_up_chunk(LineInput &f, FailurePosition where) {
   ssize_t n = retry_interrupted([&] {
     return read(f.file.fd, f.chunk.data() + f.chunk_length,
-                kReadChunkSize - f.chunk_length);
+                f.chunk.size() - f.chunk_length);
   });
   if (n < 0) fail(errno, f.file, where);
   f.chunk_length += static_cast<std::size_t>(n);
@@ -76,7 +76,15 @@ void take_plain_bytes(LineInput &f, std::string &line) {
 } // namespace
 
 void open_for_line_reading(LineInput &f, const std::string &name,
-                           FailurePosition where) {
+                           FailurePosition where, std::size_t chunk_size) {
+  if (chunk_size != f.chunk.size()) {
+    // One byte more, as the record's chunk has the fields after it: a full
+    // chunk's line end is looked for at its end, and the byte there read.
+    f.large_chunk =
+        std::make_unique_for_overwrite<unsigned char[]>(chunk_size + 1);
+    f.large_chunk[chunk_size] = 0;
+    f.chunk = {f.large_chunk.get(), chunk_size};
+  }
   open_named(f.file, name, O_RDONLY, STDIN_FILENO, where);
   refill_chunk(f, where);
 }

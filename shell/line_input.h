@@ -1,6 +1,7 @@
 // packhex's way of reading: the listing line by line, fetched in chunks of
-// 128 bytes. A line ends at CR LF, at a lone CR or at a lone LF; the end
-// mark 1Ah ends the data; a byte-order mark at the very start is skipped.
+// 128 bytes (64 KiB with --buffered). A line ends at CR LF, at a lone CR or at
+// a lone LF; the end mark 1Ah ends the data; a byte-order mark at the very
+// start is skipped.
 #pragma once
 
 #include "file_access.h"
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,17 +21,22 @@ constexpr std::size_t kReadChunkSize = 128;
 
 struct LineInput {
   OpenFile file;
-  // The chunk fetched last and the next byte to hand out.
-  std::array<unsigned char, kReadChunkSize> chunk{};
+  // The chunk fetched last and the next byte to hand out: the record's 128
+  // bytes, or a larger room that open_for_line_reading was asked for.
+  std::array<unsigned char, kReadChunkSize> record_chunk{};
+  std::unique_ptr<unsigned char[]> large_chunk;
+  std::span<unsigned char> chunk{record_chunk};
   std::size_t chunk_length = 0;
   std::size_t chunk_position = 0;
   bool data_ended = false; // end mark or physical end met
 };
 
 // Opens the name (or standard input, for "-") and fetches the first chunk
-// at once; a FIFO waits here for its writer.
+// at once; a FIFO waits here for its writer. Chunks are of chunk_size bytes
+// (packhex --buffered reads larger ones), taken before the open.
 void open_for_line_reading(LineInput &f, const std::string &name,
-                           FailurePosition where);
+                           FailurePosition where,
+                           std::size_t chunk_size = kReadChunkSize);
 // Skips a byte-order mark (EF BB BF) at the very start of the data, as an
 // editor saving "UTF-8 with BOM" puts it there.
 void skip_byte_order_mark(LineInput &f, FailurePosition where);

@@ -475,7 +475,7 @@ TEST(DumpOptions, UsageErrors) {
       {{"--=x", "in", "out"},
        "option '--=x' is ambiguous; possibilities: '--quiet' '--help' "
        "'--version' '--exact' '--addresses' '--origin' '--ascii' '--skip' "
-       "'--length' '--lf'"},
+       "'--length' '--lf' '--buffered'"},
       {{"--as", "--a", "in"},
        "option '--a' is ambiguous; possibilities: "
        "'--addresses' '--ascii'"},

@@ -46,6 +46,7 @@ const ProgramUnderTest &dumphex() {
       --skip=N          пропустить N байтов файла (0x10, 4K, 1M, 1G)
       --length=L        не больше L байтов
       --lf              конец строки - LF вместо CR LF
+      --buffered        читать и писать большими кусками (быстрее)
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -93,6 +94,7 @@ const ProgramUnderTest &packhex() {
   -q, --quiet           ничего не выводить на экран
       --check-addresses сверять адреса-метки (/0100:) со счётом байтов
       --origin=HEX      адрес первого байта (с --check-addresses)
+      --buffered        читать и писать большими кусками (быстрее)
   -h, --help            этот текст
   -V, --version         версия программы
 

@@ -329,6 +329,48 @@ TEST(FaultInjection, EveryCallOfPackhexOnAListingOfOneByte) {
       {HEXPAIR_PACKHEX, {}, "packhex", "7", true, {{"read", 2, 240}}, 2});
 }
 
+// With --buffered: 65,619 bytes, one piece and five records and three
+// bytes, are three reads (the last meets the end) and three writes: the
+// lines of the piece, of the five records, and the last line with the end
+// label.
+TEST(FaultInjection, EveryCallOfDumphexBuffered) {
+  walk_every_call({HEXPAIR_DUMPHEX,
+                   {"--buffered", "--addresses"},
+                   "dumphex",
+                   random_bytes(65536 + 5 * 16 + 3, 7),
+                   false,
+                   {{"open", 1, 110},
+                    {"open", 2, 140},
+                    {"read", 1, 150},
+                    {"read", 3, 150}, // the end
+                    {"write", 1, 160},
+                    {"write", 3, 160}, // the last line and the end label
+                    {"close", 1, 180},
+                    {"close", 2, 190}},
+                   3});
+}
+
+// With --buffered: a listing of 250,000 bytes in 64 KiB chunks, four
+// reads and one that meets the end; a block at the first line end with 64
+// KiB pending and one at the end, each with its mark.
+TEST(FaultInjection, EveryCallOfPackhexBuffered) {
+  walk_every_call({HEXPAIR_PACKHEX,
+                   {"--buffered"},
+                   "packhex",
+                   reference_dump(random_bytes(5000 * 16, 8)),
+                   true,
+                   {{"open", 1, 210},
+                    {"read", 1, 210}, // the first chunk, at the open
+                    {"open", 2, 220},
+                    {"read", 2, 240},
+                    {"read", 5, 230}, // the end test after the last line
+                    {"write", 1, 250},
+                    {"write", 2, 250},
+                    {"close", 1, 260},
+                    {"close", 2, 270}},
+                   5});
+}
+
 } // namespace
 
 namespace {
