@@ -10,6 +10,7 @@
 
 #include "cpu_check.h"
 #include "line_end_search.h"
+#include "vector_lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -50,11 +51,7 @@ bool fits_tokens(std::size_t n) {
 
 #ifdef __SSE2__
 
-using Lanes = std::array<char, 16>;
-
-__m128i load(const Lanes &lanes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes.data()));
-}
+using ::load; // the lanes of a constant, beside the bytes of a line
 
 __m128i load(const unsigned char *at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
@@ -122,15 +119,6 @@ constexpr Gather kGather = [] {
   return g;
 }();
 
-// Shifts[s] moves the lanes of a piece down by s and zeroes the top s.
-constexpr auto kShifts = [] {
-  std::array<Lanes, 16> shifts{};
-  for (std::size_t s = 0; s < 16; ++s)
-    for (std::size_t i = 0; i < 16; ++i)
-      shifts[s][i] = i + s < 16 ? static_cast<char>(i + s) : -1;
-  return shifts;
-}();
-
 // Piece p of the group of m characters at `at`. A piece that the group
 // ends in is loaded as the sixteen bytes that end the group and shifted
 // down, so that nothing past the line is read: the line holds at least
@@ -139,7 +127,8 @@ __attribute__((target("ssse3"))) inline __m128i
 piece_of(const unsigned char *at, std::size_t m, std::size_t p) {
   if (16 * p + 16 <= m) return load(at + 16 * p);
   if (16 * p < m)
-    return _mm_shuffle_epi8(load(at + m - 16), load(kShifts[16 * p + 16 - m]));
+    return _mm_shuffle_epi8(load(at + m - 16),
+                            load(kLaneShifts[16 * p + 16 - m]));
   return _mm_setzero_si128();
 }
 
