@@ -115,6 +115,18 @@ inline LineFault take_bytes_of_line(std::string_view line,
   return take_bytes_by_rule(line, pending, input);
 }
 
+// The line's bytes after the pending ones, or its fault; with
+// --check-addresses an address label that does not give the line's address
+// (`address` is that of the first pending byte) comes first.
+inline LineFault take_line(std::string_view line, PendingBytes &pending,
+                           std::uint64_t address, bool check_addresses,
+                           const OpenFile &input) {
+  if (check_addresses)
+    if (LineFault fault = check_address_label(line, address + pending.size))
+      return fault;
+  return take_bytes_of_line(line, pending, input);
+}
+
 // The message on the screen, and on standard error the form that editors
 // and build tools jump to: "FILE:LINE:COLUMN: error: ...". `address` is
 // where the line starts, for a label that names another address. At most
@@ -177,10 +189,8 @@ int pack_listing(Run &run, const PackSettings &settings,
     std::string_view line;
     last = read_next_line(run, files.input, line);
     column = line.size() == 2;
-    LineFault fault = check_addresses
-                          ? check_address_label(line, address + pending.size)
-                          : LineFault{};
-    if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);
+    LineFault fault =
+        take_line(line, pending, address, check_addresses, files.input.file);
     if (fault) [[unlikely]] {
       // The pending bytes are not written.
       report_fault(run, names.input, line_number, line, fault,
@@ -232,10 +242,8 @@ int pack_buffered(Run &run, const PackSettings &settings,
     std::string_view line;
     last =
         read_next_line_buffered(run, files, pending, address, may_wait, line);
-    LineFault fault = check_addresses
-                          ? check_address_label(line, address + pending.size)
-                          : LineFault{};
-    if (!fault) fault = take_bytes_of_line(line, pending, files.input.file);
+    LineFault fault =
+        take_line(line, pending, address, check_addresses, files.input.file);
     if (fault) [[unlikely]] {
       report_fault(run, names.input, line_number, line, fault,
                    address + pending.size);
