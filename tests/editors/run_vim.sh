@@ -11,12 +11,24 @@ absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/hexpair-vim.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 777 "$work"
+dumphex=$(absolute "${HEXPAIR_DUMPHEX:-$2}")
+packhex=$(absolute "${HEXPAIR_PACKHEX:-$3}")
 as=
 if [ "${5:-}" = nobody ] && [ "$(id -u)" = 0 ]; then
   as="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  # nobody may not reach the checkout (a clone in a folder of mode 700):
+  # what vim reads and runs is copied where it may.
+  mkdir "$work/plugin" "$work/bin" "$work/tests"
+  cp -R "$plugin/." "$work/plugin"
+  cp "$dumphex" "$packhex" "$work/bin"
+  cp "$here"/*.vim "$work/tests"
+  chmod -R a+rX "$work/plugin" "$work/bin" "$work/tests"
+  plugin=$work/plugin dumphex=$work/bin/$(basename "$dumphex")
+  packhex=$work/bin/$(basename "$packhex") here=$work/tests
+  cd "$work" # nor its build folder, where the test starts
 fi
-HEXPAIR_VIM_PLUGIN=$plugin HEXPAIR_VIM_DUMPHEX=$(absolute "${HEXPAIR_DUMPHEX:-$2}") \
-  HEXPAIR_VIM_PACKHEX=$(absolute "${HEXPAIR_PACKHEX:-$3}") HEXPAIR_VIM_TEST=$here/$4 \
+HEXPAIR_VIM_PLUGIN=$plugin HEXPAIR_VIM_DUMPHEX=$dumphex \
+  HEXPAIR_VIM_PACKHEX=$packhex HEXPAIR_VIM_TEST=$here/$4 \
   HEXPAIR_VIM_REPORT=$work/report TMPDIR=$work HOME=$work \
   $as vim -es -N -u NONE -i NONE \
   --cmd 'let &rtp = $HEXPAIR_VIM_PLUGIN . "," . &rtp' --cmd 'set loadplugins' \
