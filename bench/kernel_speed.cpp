@@ -1,18 +1,18 @@
-// Times the conversions alone, in memory, each way against the plain code
-// the programs run line by line: dumphex's lines of 16 MiB of records,
+// Times the conversions alone, in memory, each way against the code that
+// takes a line at a time: dumphex's lines of 16 MiB of records,
 // without and with address labels, and packhex's lines of a 100 MiB dump
 // listing (2,097,152 lines of 48 characters and CR LF), split at their
 // line ends or found by a guess of their length. Pieces as a buffered run
 // would have them: 64 KiB of records, 64 KiB of bytes pending.
 //   kernel_speed [ROUNDS]   (run pinned: taskset -c N)
 #include "cpu_check.h"
+#include "dump_lines.h"
 #include "dump_shaped_line.h"
 #include "hex_tokens.h"
 #include "line_end_search.h"
 #include "line_label.h"
 #include "listing_line.h"
-#include "plain_lines.h"
-#include "record_dump.h"
+#include "take_lines.h"
 
 #include <algorithm>
 #include <chrono>
@@ -99,22 +99,15 @@ std::size_t dump_labelled(Label label, const std::vector<unsigned char> &input,
   return sum;
 }
 
-// The plain code: each line built by format_dump_line, then put in place.
-std::size_t dump_plain(const std::vector<unsigned char> &input,
-                       std::vector<char> &lines) {
+// A line at a time: each line built by put_short_line in place.
+std::size_t dump_by_line(const std::vector<unsigned char> &input,
+                         std::vector<char> &lines) {
   std::size_t sum = 0;
-  std::array<unsigned char, kRecordLength> record;
-  char room[kLongestDumpLine];
+  const LineShape shape{false, false, "\r\n"};
   for (std::size_t at = 0; at < input.size(); at += 65536) {
-    for (std::size_t r = 0; r < kPieceRecords; ++r) {
-      std::memcpy(record.data(), input.data() + at + r * kRecordLength,
-                  kRecordLength);
-      std::string_view line =
-          format_dump_line(record, kRecordLength, std::nullopt, false, room);
-      char *to = lines.data() + r * kLineLength;
-      std::memcpy(to, line.data(), line.size());
-      std::memcpy(to + line.size(), "\r\n", 2);
-    }
+    for (std::size_t r = 0; r < kPieceRecords; ++r)
+      put_short_line(input.data() + at + r * kRecordLength, kRecordLength, 0,
+                     shape, lines.data() + r * kLineLength);
     sum += static_cast<unsigned char>(lines[at % lines.size()]);
   }
   return sum;
@@ -144,9 +137,9 @@ std::size_t pack_with(const std::string &listing, Take take) {
   return written + pending.size;
 }
 
-std::size_t pack_plain(const std::string &listing) {
+std::size_t pack_by_line(const std::string &listing) {
   return pack_with(listing, [](std::string_view line, PendingBytes &pending) {
-    if (take_line_bytes(line, pending)) std::abort();
+    if (take_lines({line, true}, pending, kBlock, {}).fault) std::abort();
   });
 }
 
@@ -215,8 +208,8 @@ int main(int argc, char **argv) {
   const std::size_t dumped = kDumpBytes / kRecordLength * kLineLength;
   std::vector<char> lines(kPieceRecords * kLineLength);
   timed(
-      "dumphex, format_dump_line a line",
-      [&] { return dump_plain(input, lines); }, kDumpBytes, dumped);
+      "dumphex, put_short_line a line",
+      [&] { return dump_by_line(input, lines); }, kDumpBytes, dumped);
   std::vector<std::pair<const char *, Tokens>> dumps = {
       {"table", put_record_tokens_by_table}};
 #ifdef __SSE2__
@@ -232,7 +225,7 @@ int main(int argc, char **argv) {
 
   std::vector<char> labelled(kPieceRecords * kLongestDumpLine + 2);
   std::vector<std::pair<const char *, Label>> labels = {
-      {"plain", put_line_label_plain}};
+      {"by digits", put_line_label_by_digits}};
 #ifdef __SSE2__
   if (has_ssse3()) labels.push_back({"SSSE3", put_line_label_ssse3});
 #endif
@@ -249,14 +242,14 @@ int main(int argc, char **argv) {
       random_bytes(kListingLines * kRecordLength);
   std::string listing(kListingLines * kLineLength, ' ');
   for (std::size_t at = 0; at < packed.size(); at += 65536)
-    put_plain_lines(packed.data() + at, kPieceRecords, "\r\n",
-                    listing.data() + at / kRecordLength * kLineLength);
+    put_dump_lines(packed.data() + at, kPieceRecords, 0, {false, false, "\r\n"},
+                   listing.data() + at / kRecordLength * kLineLength);
   const std::size_t size = listing.size(), out = packed.size();
   timed(
       "packhex, lines split, nothing converted",
       [&] { return split_only(listing); }, size, out);
   timed(
-      "packhex, take_line_bytes a line", [&] { return pack_plain(listing); },
+      "packhex, take_lines a line alone", [&] { return pack_by_line(listing); },
       size, out);
   std::vector<std::pair<const char *, Shaped>> packs = {
       {"table", dump_shaped_bytes_by_table}};

@@ -69,10 +69,6 @@ void store(char *at, __m128i piece) {
 
 } // namespace
 
-void put_hex_tokens(const unsigned char *bytes, std::size_t count, char *out) {
-  put_tokens_by_table(bytes, count, out);
-}
-
 void put_record_tokens_by_table(const unsigned char *records, std::size_t count,
                                 char *out, std::size_t stride) {
   for (std::size_t r = 0; r < count; ++r)
@@ -179,7 +175,7 @@ put_record_tokens_ssse3(const unsigned char *records, std::size_t count,
 
 void put_record_tokens(const unsigned char *records, std::size_t count,
                        char *out, std::size_t stride) {
-#ifdef __SSE2__
+#if HEXPAIR_FAST_PATHS && defined(__SSE2__)
   if (has_ssse3())
     put_record_tokens_ssse3(records, count, out, stride);
   else

@@ -2,8 +2,8 @@
 // or many at once. A dump is mostly these, so they are made with SSSE3
 // where the processor has it (a run-time check: x86-64 promises SSE2
 // only), with SSE2 on other x86-64, and with a table of the digit pairs
-// elsewhere. All ways are defined on every build that can compile them,
-// so that the tests run each.
+// elsewhere and in a build without the fast paths. All ways are defined on
+// every build that can compile them, so that the tests run each.
 #pragma once
 
 #include "record_input.h"
@@ -12,9 +12,6 @@
 
 // The tokens of one whole record.
 constexpr std::size_t kTokenRunLength = 3 * kRecordLength;
-
-// The tokens of `count` bytes, any count: 3 * count characters at out.
-void put_hex_tokens(const unsigned char *bytes, std::size_t count, char *out);
 
 // The token runs of `count` records of 16 bytes each, one after another
 // from `records`: record i's 48 characters at out + i * stride, stride at

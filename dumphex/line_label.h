@@ -1,8 +1,8 @@
 // The address label before a dump line, "/" and the address's upper-case
 // hex digits (four at least) and ": ", as --addresses writes it: once a
 // line, so with SSSE3 where the processor has it (a run-time check), and
-// with address_digits elsewhere. Both ways are defined where they compile,
-// so that the tests run each.
+// with address_digits elsewhere and in a build without the fast paths. Both
+// ways are defined where they compile, so that the tests run each.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ constexpr std::size_t kLongestLineLabel = 1 + 16 + 2;
 std::size_t put_line_label(std::uint64_t address, char *out);
 
 // The ways put_line_label may take, for the tests and the timing.
-std::size_t put_line_label_plain(std::uint64_t address, char *out);
+std::size_t put_line_label_by_digits(std::uint64_t address, char *out);
 #ifdef __SSE2__
 // Only where has_ssse3().
 std::size_t put_line_label_ssse3(std::uint64_t address, char *out);

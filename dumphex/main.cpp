@@ -1,7 +1,6 @@
 // dumphex: turns a binary file into a hex listing.
-#include "buffered_dump.h"
+#include "dump_loop.h"
 #include "dump_options.h"
-#include "record_dump.h"
 #include "run_frame.h"
 
 namespace {
@@ -22,7 +21,7 @@ const Program kDumphex{
     .usage_format = "Формат: DUMPHEX filename1 filename2",
     .usage_input = "        filename1 - имя исходного двоичного файла",
     .option_help = kOptionHelp,
-    .line_reserve = kLongestDumpLine,
+    .line_reserve = pass_room(kRecordPace),
 };
 } // namespace
 
@@ -30,7 +29,5 @@ int main(int argc, char **argv) {
   CommandLine command;
   DumpSettings settings =
       read_dump_command_line(command, kDumphex.name, argc, argv);
-  return run_program(kDumphex, command,
-                     settings.buffered ? dump_buffered : dump_records,
-                     settings);
+  return run_program(kDumphex, command, dump_listing, settings);
 }

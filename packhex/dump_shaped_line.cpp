@@ -9,7 +9,9 @@
 #include "dump_shaped_line.h"
 
 #include "cpu_check.h"
+#include "hex_digits.h"
 #include "line_end_search.h"
+#include "scanner.h"
 #include "vector_lanes.h"
 
 #include <array>
@@ -32,10 +34,7 @@ struct Fits {
 constexpr auto kFits = [] {
   std::array<Fits, 256> fits{};
   for (unsigned c = 0; c < 256; ++c) {
-    int digit = c >= '0' && c <= '9'   ? static_cast<int>(c - '0')
-                : c >= 'A' && c <= 'F' ? static_cast<int>(c - 'A' + 10)
-                : c >= 'a' && c <= 'f' ? static_cast<int>(c - 'a' + 10)
-                                       : -1;
+    int digit = hex_digit_value(static_cast<char>(c));
     auto value = static_cast<std::uint16_t>(digit);
     fits[c] = {digit < 0 ? kWrong : static_cast<std::uint16_t>(value << 4),
                digit < 0 ? kWrong : value,
@@ -72,21 +71,44 @@ enum : char {
   kDigit = kNumeral | kLetter,
   kSeparator = kRow0 | kRow1 | kRow2,
 };
-constexpr Lanes kByHigh = {kRow0,   kRow1, kRow2, kNumeral, kLetter, 0,
-                           kLetter, 0,     0,     0,        0,       0,
-                           0,       0,     0,     0};
-constexpr Lanes kByLow = [] {
+// The classes of each byte, from the digit rule and the separators.
+constexpr char byte_classes(unsigned c) {
+  int digit = hex_digit_value(static_cast<char>(c));
+  bool separator = c <= kLastSeparator && !kEndsLine[c];
+  return static_cast<char>((digit >= 0 && digit <= 9 ? kNumeral : 0) |
+                           (digit >= 10 ? kLetter : 0) |
+                           (separator ? c < 0x10   ? kRow0
+                                        : c < 0x20 ? kRow1
+                                                   : kRow2
+                                      : 0));
+}
+// What each nibble allows: every class that a byte with that nibble has.
+template <bool high> constexpr Lanes classes_by_nibble() {
   Lanes lanes{};
-  for (int low = 0; low < 16; ++low)
-    lanes[static_cast<std::size_t>(low)] = static_cast<char>(
-        (low <= 9 ? kNumeral : 0) | (low >= 1 && low <= 6 ? kLetter : 0) |
-        (low != 0xA && low != 0xD ? kRow0 : 0) | (low != 0xA ? kRow1 : 0) |
-        (low <= 2 ? kRow2 : 0));
+  for (unsigned c = 0; c < 256; ++c)
+    lanes[high ? c >> 4 : c & 0xF] |= byte_classes(c);
   return lanes;
-}();
+}
+constexpr Lanes kByHigh = classes_by_nibble<true>();
+constexpr Lanes kByLow = classes_by_nibble<false>();
+// The classes are such that the two nibbles' lanes give each byte's
+// classes exactly.
+constexpr bool nibbles_tell_classes() {
+  for (unsigned c = 0; c < 256; ++c)
+    if ((kByHigh[c >> 4] & kByLow[c & 0xF]) != byte_classes(c)) return false;
+  return true;
+}
+static_assert(nibbles_tell_classes());
 // What a digit's value adds to its low nibble, by the high one: 9 for a
 // letter, A being 1.
-constexpr Lanes kValueByHigh = {0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Lanes kValueByHigh = [] {
+  Lanes lanes{};
+  for (unsigned c = 0; c < 256; ++c)
+    if (byte_classes(c) & kLetter)
+      lanes[c >> 4] = static_cast<char>(hex_digit_value(static_cast<char>(c)) -
+                                        static_cast<int>(c & 0xF));
+  return lanes;
+}();
 
 // A group is 48 characters from a token's start: 16 tokens in three
 // pieces of sixteen. The classes each lane of piece p may have: digits,

@@ -3,18 +3,18 @@
 // separator (a byte of code 34 or less, but none of the line ends CR, LF
 // and 1Ah, which no line holds) but perhaps the last. Such a line
 // is converted with SSSE3 where the processor has it (a run-time check),
-// and with a table elsewhere; any other line is not taken, and goes the
-// way of take_line_bytes. No such line holds a comment mark, a label or a
-// value over FF, so for every line it takes this gives what that gives.
+// and with a table elsewhere; any other line is not taken. No such line
+// holds a comment mark, a label or a value over FF, so for every line it
+// takes this gives what the rule gives. It is one of the line shapes of
+// line_shapes.h, with their signature.
 // All ways are defined on every build that can compile them, so that the
 // tests and the fuzzer run each.
 #pragma once
 
+#include "line_shapes.h"
+
 #include <cstddef>
 #include <string_view>
-
-// What the conversion gives for a line that is not dump-shaped.
-constexpr long kNotTaken = -1;
 
 // The room at out that a line of n characters needs: its bytes and more,
 // since the vector way stores sixteen bytes at a time.

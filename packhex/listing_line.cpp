@@ -1,10 +1,8 @@
-// Listing lines: the rule, and the way packhex takes a line, through the
-// fast paths first and through the rule for every line they leave.
+// The listing rule, token by token through the scanner.
 #include "listing_line.h"
 
 #include "address_label.h"
 #include "hex_digits.h"
-#include "listing_fast_paths.h"
 #include "scanner.h"
 
 #include <algorithm>
@@ -37,8 +35,8 @@ TokenByte token_byte(std::string_view token) {
   return {Fault::none, static_cast<unsigned char>(value)};
 }
 
-// Out of line: it takes few of the lines of a listing, and inlined it would
-// make the loop that takes every line slower.
+// Out of line: the fast ways leave it few of a listing's lines, and
+// inlined into their loop it would make that loop slower.
 [[gnu::noinline]] LineFault line_bytes_by_rule(std::string_view line,
                                                PendingBytes &pending) {
   const std::size_t before = pending.size;
@@ -58,12 +56,6 @@ TokenByte token_byte(std::string_view token) {
     ++pending.size;
   }
   return {};
-}
-
-LineFault take_line_bytes(std::string_view line, PendingBytes &pending) {
-  if (take_line_fast(line, pending)) [[likely]]
-    return {};
-  return line_bytes_by_rule(line, pending);
 }
 
 LineFault check_address_label(std::string_view line, std::uint64_t address) {

@@ -52,14 +52,10 @@ TokenByte token_byte(std::string_view token);
 // bytes, which runs to the line's end; a first token that begins with "/"
 // is a label, which gives none; every other token gives its byte
 // (token_byte), so a later one that begins with "#" or "/" is invalid. The
-// bytes are
-// appended to the pending bytes; at the first invalid token the line gives
-// that fault instead and appends nothing: such a line is never written.
+// bytes are appended to the pending bytes; at the first invalid token the
+// line gives that fault instead and appends nothing: such a line is never
+// written.
 LineFault line_bytes_by_rule(std::string_view line, PendingBytes &pending);
-
-// The bytes of a line as the rule gives them, taken by a fast path
-// (listing_fast_paths.h) where one takes the line, else by the rule.
-LineFault take_line_bytes(std::string_view line, PendingBytes &pending);
 
 // With --check-addresses: the line's label, when it is an address label
 // with text joined after its colon ("/0102:ba"), or an address label ("/",

@@ -1,28 +1,29 @@
-// The listing loop. The block test runs only at line ends, so a block holds
-// whole lines, and an error or a break leaves whole blocks in the file.
+// The listing loop: whole lines of the chunk taken a run at a time, every
+// other line read alone, and both through take_lines. The block test runs
+// only at line ends, so a block holds whole lines, and an error or a break
+// leaves whole blocks in the file.
 #include "listing_loop.h"
 
 #include "address_label.h"
 #include "break_key.h"
-#include "chunk_lines.h"
-#include "column_line.h"
 #include "diagnostic.h"
 #include "exit_status.h"
-#include "line_input.h"
-#include "listing_line.h"
 #include "output_file.h"
 #include "pack_positions.h"
+#include "take_lines.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
 
 namespace at = pack_position;
 
-// The pending bytes never pass a block and one line of 128 tokens, unless
-// a line is longer than that.
-constexpr std::size_t kPendingReserve = kBlockBytes + 128;
+// Besides a block, the pending bytes hold at most a line of 128 tokens,
+// unless a line is longer than that.
+constexpr std::size_t kLineReserve = 128;
 
 struct Files {
   LineInput input;
@@ -35,8 +36,7 @@ struct Files {
 // change how its code is laid out, and a listing of one token a line took
 // 6% longer.
 [[gnu::noinline]] bool open_files(Run &run, const FileNames &names,
-                                  Files &files,
-                                  std::size_t chunk_size = kReadChunkSize) {
+                                  Files &files, std::size_t chunk_size) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input, chunk_size);
   refuse_input_of_streams(files.input.file, run.quiet, at::input_streams);
@@ -50,81 +50,45 @@ struct Files {
   return end_of_input(files.input, at::end_test);
 }
 
-// Reads the next line; true when it is the last one. Only a line that the
-// chunk does not hold may keep the program waiting for input.
-bool read_next_line(Run &run, LineInput &input, std::string_view &line) {
-  if (take_line_in_chunk(input, line)) [[likely]]
-    return end_of_input_in_chunk(input, at::end_test);
-  InputWait wait(line_open_on_terminal(run.console));
-  line = read_line(input, run.line, at::read_line);
-  return end_of_input(input, at::end_test);
-}
+// The pass's state besides the files: the bytes of the next block and the
+// address of the first of them (modulo 2^64), and the lines counted.
+struct Pass {
+  PendingBytes pending;
+  std::uint64_t address = 0;
+  std::uint64_t line_number = 0; // of the last line taken
+};
 
 // One write of the pending bytes (none when there are none), then the mark.
-void write_block(Run &run, OutputFile &output, PendingBytes &pending) {
-  if (pending.size > 0)
-    write_text(output, pending_view(pending), at::write_block);
+void write_block(Run &run, OutputFile &output, Pass &pass) {
+  if (pass.pending.size > 0)
+    write_text(output, pending_view(pass.pending), at::write_block);
   print_item(run.console, "T");
-  pending.size = 0;
+  pass.address += pass.pending.size;
+  pass.pending.size = 0;
 }
 
-// The same for --buffered. A regular file's read never waits: the line is
-// read at once, and a break waits for the next block. On any other input,
-// before a read that may wait, the whole lines pending go out as a block
-// (the address moving past them), so that a break then loses nothing.
-bool read_next_line_buffered(Run &run, Files &files, PendingBytes &pending,
-                             std::uint64_t &address, bool may_wait,
-                             std::string_view &line) {
-  LineInput &input = files.input;
-  if (take_line_in_chunk(input, line))
-    return end_of_input_in_chunk(input, at::end_test);
-  if (!may_wait) {
-    line = read_line(input, run.line, at::read_line);
-    return end_of_input(input, at::end_test);
-  }
-  if (pending.size > 0) {
-    address += pending.size;
-    write_block(run, files.output, pending);
-  }
-  InputWait wait(line_open_on_terminal(run.console));
-  line = read_line(input, run.line, at::read_line);
-  return end_of_input(input, at::end_test);
-}
-
-LineFault take_bytes_by_rule(std::string_view line, PendingBytes &pending,
-                             const OpenFile &input) {
+LinesTaken take(const Lines &lines, Pass &pass, std::size_t block,
+                bool check_addresses, const OpenFile &input) {
   try {
-    return take_line_bytes(line, pending);
+    return take_lines(lines, pass.pending, block,
+                      {check_addresses, pass.address});
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
   }
 }
 
-// A byte a line and an empty line take no call: the rule's call, with the
-// registers it saves, would cost more than the line.
-inline LineFault take_bytes_of_line(std::string_view line,
-                                    PendingBytes &pending,
-                                    const OpenFile &input) {
-  if (line.empty()) return {};
-  if (int value = column_line_value(line); value >= 0) [[likely]] {
-    *room_for(pending, 1) = static_cast<char>(value);
-    ++pending.size;
-    return {};
-  }
-  return take_bytes_by_rule(line, pending, input);
-}
-
-// The line's bytes after the pending ones, or its fault; with
-// --check-addresses an address label that does not give the line's address
-// (`address` is that of the first pending byte) comes first.
-inline LineFault take_line(std::string_view line, PendingBytes &pending,
-                           std::uint64_t address, bool check_addresses,
-                           const OpenFile &input) {
-  if (check_addresses)
-    if (LineFault fault = check_address_label(line, address + pending.size))
-      return fault;
-  return take_bytes_of_line(line, pending, input);
+// The whole lines of the chunk from its position, and the position moved
+// past those taken.
+LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
+                            bool check_addresses) {
+  const Lines lines{
+      {reinterpret_cast<const char *>(f.chunk.data()) + f.chunk_position,
+       f.chunk_length - f.chunk_position},
+      false};
+  LinesTaken t = take(lines, pass, block, check_addresses, f.file);
+  f.chunk_position += t.characters;
+  return t;
 }
 
 // The message on the screen, and on standard error the form that editors
@@ -162,100 +126,84 @@ inline LineFault take_line(std::string_view line, PendingBytes &pending,
   }
 }
 
+// After the invalid-input message the run's status stays that of invalid
+// input: a close that fails then adds its line on standard error, and no
+// report.
+[[gnu::cold]] void close_after_fault(Run &run, Files &files) {
+  for (OpenFile *f : {&files.input.file, &files.output.file})
+    if (int err = close_with_errno(*f))
+      print_diagnostic(run.console,
+                       {run.program, ": ",
+                        diagnostic_name(run.console, f->name, run.name_buffer),
+                        ": ", std::strerror(err)});
+}
+
 } // namespace
 
 int pack_listing(Run &run, const PackSettings &settings,
                  const FileNames &names) {
+  const PackPace pace = settings.buffered ? kBufferedPace : kRecordPace;
+  const bool check = settings.check_addresses;
   Files files;
-  PendingBytes pending;
-  grow_pending(pending, kPendingReserve);
+  Pass pass;
+  grow_pending(pass.pending, pace.block + kLineReserve);
+  pass.address = settings.origin.value_or(0);
+  bool last = open_files(run, names, files, pace.chunk);
+  LineInput &input = files.input;
+  // A regular file's reads never wait: its blocks are all full ones.
+  const bool write_before_wait =
+      pace.write_before_wait &&
+      !S_ISREG(stat_of(input.file, at::open_input).st_mode);
+  if (last) write_block(run, files.output, pass); // an empty listing
   int status = kExitSuccess;
-  // The address of the first pending byte, modulo 2^64.
-  std::uint64_t address = settings.origin.value_or(0);
-  const bool check_addresses = settings.check_addresses;
-  bool last = open_files(run, names, files);
-  if (last) write_block(run, files.output, pending); // an empty listing
-  bool column = false; // the line before was a byte a line
-  for (std::uint64_t line_number = 0; !last;) {
-    if (column) {
-      line_number += take_column_lines(files.input, pending, kBlockBytes);
-      if (pending.size >= kBlockBytes) {
-        address += pending.size;
-        write_block(run, files.output, pending);
-        continue;
-      }
-    }
-    ++line_number;
-    std::string_view line;
-    last = read_next_line(run, files.input, line);
-    column = line.size() == 2;
-    LineFault fault =
-        take_line(line, pending, address, check_addresses, files.input.file);
-    if (fault) [[unlikely]] {
+  while (!last) {
+    LinesTaken t = take_chunk_lines(input, pass, pace.block, check);
+    pass.line_number += t.lines;
+    if (t.fault) [[unlikely]] {
       // The pending bytes are not written.
-      report_fault(run, names.input, line_number, line, fault,
-                   address + pending.size);
+      report_fault(run, names.input, pass.line_number + 1, t.fault_line,
+                   t.fault, pass.address + pass.pending.size);
       status = kExitInvalidInput;
       break;
     }
-    if (last || pending.size >= kBlockBytes) {
-      address += pending.size;
-      write_block(run, files.output, pending);
-    }
-  }
-  close_file(files.input.file, at::close_input);
-  close_file(files.output.file, at::close_output);
-  return status;
-}
-
-int pack_buffered(Run &run, const PackSettings &settings,
-                  const FileNames &names) {
-  Files files;
-  PendingBytes pending;
-  grow_pending(pending, kBufferedBlockBytes + kPendingReserve);
-  int status = kExitSuccess;
-  std::uint64_t address = settings.origin.value_or(0);
-  const bool check_addresses = settings.check_addresses;
-  bool last = open_files(run, names, files, kBufferedChunkSize);
-  // A regular file's reads never wait: its blocks are all full ones.
-  const bool may_wait =
-      !S_ISREG(stat_of(files.input.file, at::open_input).st_mode);
-  if (last) write_block(run, files.output, pending);
-  ChunkGuess guess;
-  std::uint64_t line_number = 0;
-  while (!last) {
-    try {
-      line_number += take_chunk_lines(files.input, pending, kBufferedBlockBytes,
-                                      guess, {check_addresses, address});
-    } catch (const std::bad_alloc &) {
-      raise_error(ErrorCode::no_memory, at::convert_line, files.input.file.name,
-                  kOutOfMemory);
-    }
-    if (pending.size >= kBufferedBlockBytes) {
-      address += pending.size;
-      write_block(run, files.output, pending);
+    if (pass.pending.size >= pace.block) {
+      write_block(run, files.output, pass);
       continue;
     }
-    // A line that the chunk does not hold whole, the last one, or one with
-    // a fault: the line-by-line way.
-    ++line_number;
+    // A line that the chunk does not hold whole, or the last one: read
+    // alone. Whatever is converted goes out before a read that may wait.
+    ++pass.line_number;
+    if (write_before_wait && pass.pending.size > 0 && line_needs_read(input))
+      write_block(run, files.output, pass);
     std::string_view line;
-    last =
-        read_next_line_buffered(run, files, pending, address, may_wait, line);
-    LineFault fault =
-        take_line(line, pending, address, check_addresses, files.input.file);
-    if (fault) [[unlikely]] {
-      report_fault(run, names.input, line_number, line, fault,
-                   address + pending.size);
+    {
+      InputWait wait(line_open_on_terminal(run.console));
+      line = read_line(input, run.line, at::read_line);
+    }
+    t = take({line, true}, pass, pace.block, check, input.file);
+    if (t.fault) [[unlikely]] {
+      report_fault(run, names.input, pass.line_number, line, t.fault,
+                   pass.address + pass.pending.size);
       status = kExitInvalidInput;
       break;
     }
-    if (last || pending.size >= kBufferedBlockBytes) {
-      address += pending.size;
-      write_block(run, files.output, pending);
+    // Written before the end test waits, the block is the last one where
+    // the input ends there.
+    bool written = write_before_wait && pass.pending.size > 0 &&
+                   end_test_needs_read(input);
+    if (written) write_block(run, files.output, pass);
+    {
+      InputWait wait(line_open_on_terminal(run.console));
+      last = end_of_input(input, at::end_test);
     }
+    if ((last && !written) || pass.pending.size >= pace.block)
+      write_block(run, files.output, pass);
   }
-  close_file(files.input.file, at::close_input);
-  close_file(files.output.file, at::close_output);
+  if (status == kExitInvalidInput) {
+    close_after_fault(run, files);
+  } else {
+    close_file(input.file, at::close_input);
+    close_file(files.output.file, at::close_output);
+  }
   return status;
 }

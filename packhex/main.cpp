@@ -24,7 +24,5 @@ int main(int argc, char **argv) {
   CommandLine command;
   PackSettings settings =
       read_pack_command_line(command, kPackhex.name, argc, argv);
-  return run_program(kPackhex, command,
-                     settings.buffered ? pack_buffered : pack_listing,
-                     settings);
+  return run_program(kPackhex, command, pack_listing, settings);
 }

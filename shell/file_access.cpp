@@ -123,11 +123,15 @@ ErrorCode error_code_for(int err) {
 }
 
 void close_file(OpenFile &f, FailurePosition where) {
-  if (f.fd < 0) return;
+  if (int err = close_with_errno(f)) fail(err, f, where);
+}
+
+int close_with_errno(OpenFile &f) {
+  if (f.fd < 0) return 0;
   int fd = f.fd;
   f.fd = -1;
   // close(2) may report a write the file system could not complete.
-  if (close(fd) != 0 && errno != EINTR) fail(errno, f, where);
+  return close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
 void close_quietly(OpenFile &f) {

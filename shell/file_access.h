@@ -50,6 +50,9 @@ inline bool same_file(const struct stat &a, const struct stat &b) {
 void close_file(OpenFile &f, FailurePosition where);
 // Closes without reporting: used on the way out after a stop.
 void close_quietly(OpenFile &f);
+// Closes, and gives the errno of a close that failed, or 0: for a run
+// whose status is decided already.
+int close_with_errno(OpenFile &f);
 
 // Sorts an errno value into its error code. ENOENT gives "file not found";
 // whether a folder is missing instead is open_named's second look.

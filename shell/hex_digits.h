@@ -16,6 +16,8 @@ constexpr int kNoHexDigit = -256;
 
 namespace hex_digits_detail {
 // Digit values by byte code: packhex looks up every character of a listing.
+// The one digit rule of both programs: every other table of digits is made
+// from it.
 inline constexpr std::array<short, 256> kValues = [] {
   std::array<short, 256> values{};
   for (int c = 0; c < 256; ++c)
@@ -30,6 +32,6 @@ inline constexpr std::array<short, 256> kValues = [] {
 
 // The value of a hex digit of either case ("0" to "9", "A" to "F", "a" to
 // "f"), or kNoHexDigit for any other byte.
-inline int hex_digit_value(char ch) {
+constexpr int hex_digit_value(char ch) {
   return hex_digits_detail::kValues[static_cast<unsigned char>(ch)];
 }

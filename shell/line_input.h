@@ -62,6 +62,21 @@ inline bool end_of_input(LineInput &f, FailurePosition where) {
   return end_of_input_after_chunk(f, where);
 }
 
+// True when the next line, with its line end, is not all in the chunk: the
+// reading of it will read, and may wait on a FIFO or a terminal.
+inline bool line_needs_read(const LineInput &f) {
+  std::size_t end =
+      find_line_end(f.chunk.data(), f.chunk_position, f.chunk_length);
+  if (end == f.chunk_length) return !f.data_ended;
+  // A CR at the chunk's end may have its LF in the next chunk.
+  return f.chunk[end] == '\r' && end + 1 == f.chunk_length && !f.data_ended;
+}
+
+// True when the end-of-input test will read, and may wait.
+inline bool end_test_needs_read(const LineInput &f) {
+  return f.chunk_position == f.chunk_length && !f.data_ended;
+}
+
 // The quick way to the next line when it lies whole in the chunk with room
 // for a CR LF and a byte after it, as most lines of a listing do: taken
 // without a read, and the end-of-input test after it (the one below) reads

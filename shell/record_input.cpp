@@ -3,6 +3,7 @@
 
 #include "retry.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,22 +65,19 @@ void skip_input(RecordInput &f, std::uint64_t count, const SkipPositions &at) {
   f.ended = true;
 }
 
-std::size_t read_record(RecordInput &f, FailurePosition where) {
+std::size_t read_bytes(RecordInput &f, unsigned char *at, std::size_t want,
+                       bool whole, FailurePosition where) {
+  if (f.left < want) want = static_cast<std::size_t>(f.left);
   std::size_t got = 0;
-  while (!f.ended && got < kRecordLength) {
-    std::size_t want = kRecordLength - got;
-    if (f.left < want) want = static_cast<std::size_t>(f.left);
-    if (want == 0) {
-      f.ended = true; // the part has been read
-      break;
-    }
+  while (!f.ended && got < want) {
     ssize_t n = retry_interrupted(
-        [&] { return read(f.file.fd, f.record.data() + got, want); });
+        [&] { return read(f.file.fd, at + got, want - got); });
     if (n < 0) fail(errno, f.file, where);
     if (n == 0) f.ended = true;
     got += static_cast<std::size_t>(n);
     f.left -= static_cast<std::uint64_t>(n);
+    if (!whole) break;
   }
-  std::memset(f.record.data() + got, 0, kRecordLength - got);
+  if (f.left == 0) f.ended = true; // the part has been read
   return got;
 }

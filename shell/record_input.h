@@ -5,7 +5,6 @@
 
 #include "file_access.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +12,6 @@ constexpr std::size_t kRecordLength = 16;
 
 struct RecordInput {
   OpenFile file;
-  std::array<unsigned char, kRecordLength> record{}; // filled by read_record
   bool ended = false; // the end of the input, or of the part, has been met
   // The bytes of the part still to read: no read goes past them, so that
   // an input shared with the next reader is left where the part ends.
@@ -39,7 +37,8 @@ struct SkipPositions {
 // is empty.
 void skip_input(RecordInput &f, std::uint64_t count, const SkipPositions &at);
 
-// Fills f.record with the next 16 bytes, zeros past the end of the input
-// or of the part, and gives how many came from the input: 0 when none was
-// left. One read a record, topped up where a pipe hands out fewer.
-std::size_t read_record(RecordInput &f, FailurePosition where);
+// Reads up to `want` bytes of the part at `at`, and gives how many came: 0
+// at its end. One read, or with `whole` as many as it takes to get all of
+// them or meet the end, as a pipe may hand out fewer.
+std::size_t read_bytes(RecordInput &f, unsigned char *at, std::size_t want,
+                       bool whole, FailurePosition where);

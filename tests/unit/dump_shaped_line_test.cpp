@@ -1,8 +1,8 @@
 // The fast way through dump-shaped lines: every way takes exactly the
 // lines of two-digit tokens with one separator after each but perhaps the
-// last, never across a line end, gives for each what take_line_bytes and
-// the listing model give, and reads and writes nothing outside the line and
-// its room.
+// last, never across a line end, gives for each what the rule and the
+// listing model give, and reads and writes nothing outside the line and its
+// room.
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
 #include "listing_line.h"
@@ -79,13 +79,13 @@ struct Checker {
 
   // Every way, on the line placed against either guard, writing into a
   // room against the guard: taken exactly when the rule says, and then
-  // the bytes of take_line_bytes, and of the model when `model` is set.
+  // the bytes of the rule, and of the model when `model` is set.
   void check(std::string_view text, bool model = true) {
     const bool shaped = is_dump_shaped(text);
     std::string bytes;
     if (shaped) {
       PendingBytes pending;
-      ASSERT_FALSE(take_line_bytes(text, pending)) << quoted(text);
+      ASSERT_FALSE(line_bytes_by_rule(text, pending)) << quoted(text);
       bytes = pending_view(pending);
       if (model) {
         ASSERT_EQ(model_listing(std::string(text) + "\n").written, bytes)

@@ -1,11 +1,10 @@
-// The hex tokens and the text column of dump lines: every way, for every
-// byte value at every place of a record, from and to every alignment, gives
-// what the plain rule gives, and writes nothing else.
+// The hex tokens and the text of dump lines: every way, for every byte
+// value at every place of a record, from and to every alignment, gives what
+// printf and isprint give, and writes nothing else.
+#include "ascii_text.h"
 #include "cpu_check.h"
+#include "dump_lines.h"
 #include "hex_tokens.h"
-#include "plain_lines.h"
-#include "record_dump.h"
-#include "text_column.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +32,17 @@ std::vector<Way> token_ways() {
   return ways;
 }
 
-std::vector<Way> column_ways() {
-  std::vector<Way> ways = {{"the one the program takes", put_record_columns},
-                           {"bytewise", put_record_columns_bytewise}};
+std::vector<Way> text_ways() {
+  std::vector<Way> ways = {{"the one the program takes", put_record_texts},
+                           {"bytewise", put_record_texts_bytewise}};
 #ifdef __SSE2__
-  ways.push_back({"SSE2", put_record_columns_sse2});
+  ways.push_back({"SSE2", put_record_texts_sse2});
 #endif
   return ways;
 }
 
-// The plain rules, written apart from the code under test.
-std::string plain_tokens(const unsigned char *bytes, std::size_t count) {
+// The rules, written apart from the code under test.
+std::string printed_tokens(const unsigned char *bytes, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) {
     char token[4];
@@ -53,14 +52,14 @@ std::string plain_tokens(const unsigned char *bytes, std::size_t count) {
   return text;
 }
 
-std::string plain_column(const unsigned char *bytes, std::size_t count) {
+std::string printed_text(const unsigned char *bytes, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) // isprint of the "C" locale
     text += std::isprint(bytes[i]) ? static_cast<char>(bytes[i]) : '.';
   return text;
 }
 
-using PlainRule = std::string (*)(const unsigned char *, std::size_t);
+using Rule = std::string (*)(const unsigned char *, std::size_t);
 
 // 256 records in which each of the 16 places holds every byte value once.
 constexpr std::size_t kRecords = 256;
@@ -77,12 +76,12 @@ constexpr char kUntouched = '~';
 
 // Runs `way` over the records from each alignment of the input into each
 // alignment of the output at a few strides; each record's piece must be
-// what `plain` gives, and every other character of the output untouched.
-void check_way(const Way &way, std::size_t width, PlainRule plain) {
+// what `rule` gives, and every other character of the output untouched.
+void check_way(const Way &way, std::size_t width, Rule rule) {
   const std::vector<unsigned char> records = every_value_at_every_place();
   std::vector<std::string> pieces;
   for (std::size_t r = 0; r < kRecords; ++r)
-    pieces.push_back(plain(records.data() + r * kRecordLength, kRecordLength));
+    pieces.push_back(rule(records.data() + r * kRecordLength, kRecordLength));
   for (std::size_t stride : {width, width + 2, width + 23})
     for (std::size_t from = 0; from < 16; ++from)
       for (std::size_t to = 0; to < 16; ++to) {
@@ -98,19 +97,19 @@ void check_way(const Way &way, std::size_t width, PlainRule plain) {
       }
 }
 
-TEST(RecordTokens, EveryWayGivesThePlainRule) {
+TEST(RecordTokens, EveryWayGivesThePrintedTokens) {
   for (const Way &way : token_ways())
-    check_way(way, kTokenRunLength, plain_tokens);
+    check_way(way, kTokenRunLength, printed_tokens);
 }
 
-TEST(RecordColumns, EveryWayGivesThePlainRule) {
-  for (const Way &way : column_ways())
-    check_way(way, kRecordLength, plain_column);
+TEST(RecordTexts, EveryWayGivesThePrintableBytes) {
+  for (const Way &way : text_ways())
+    check_way(way, kRecordLength, printed_text);
 }
 
 TEST(RecordTokens, NoRecordsWriteNothing) {
   const unsigned char record[kRecordLength] = {};
-  for (const std::vector<Way> &ways : {token_ways(), column_ways()})
+  for (const std::vector<Way> &ways : {token_ways(), text_ways()})
     for (const Way &way : ways) {
       std::string output(64, kUntouched);
       way.put(record, 0, output.data(), kTokenRunLength);
@@ -118,39 +117,38 @@ TEST(RecordTokens, NoRecordsWriteNothing) {
     }
 }
 
-// The short last record of --exact: any count of bytes, every value.
-TEST(HexTokens, AnyCountOfBytes) {
+// The short last line of --exact: any count of bytes, every value, its
+// tokens and text as those of a whole line, the text in its place.
+TEST(DumpLines, AShortLineOfAnyCount) {
   const std::vector<unsigned char> bytes = every_value_at_every_place();
-  for (std::size_t count = 0; count <= 2 * kRecordLength + 1; ++count)
-    for (std::size_t from = 0; from + count <= bytes.size(); from += 61) {
-      std::string tokens(3 * count + 1, kUntouched);
-      put_hex_tokens(bytes.data() + from, count, tokens.data());
-      EXPECT_EQ(tokens, plain_tokens(bytes.data() + from, count) + kUntouched);
-      std::string column(count + 1, kUntouched);
-      put_text_column(bytes.data() + from, count, column.data());
-      EXPECT_EQ(column, plain_column(bytes.data() + from, count) + kUntouched);
-    }
+  for (bool text : {false, true})
+    for (std::size_t count = 1; count <= kRecordLength; ++count)
+      for (std::size_t from = 0; from + kRecordLength <= bytes.size();
+           from += 61) {
+        std::string expected = printed_tokens(bytes.data() + from, count);
+        if (text)
+          expected += std::string(3 * (kRecordLength - count), ' ') + "; |" +
+                      printed_text(bytes.data() + from, count) + "|";
+        std::string line(kLongestDumpLine + 1, kUntouched);
+        std::size_t length = put_short_line(bytes.data() + from, count, 0,
+                                            {false, text, "\n"}, line.data());
+        EXPECT_EQ(line.substr(0, length + 1), expected + "\n" + kUntouched);
+      }
 }
 
-// The lines of a piece are the lines the dump writes one at a time.
-TEST(PlainLines, TheDumpLinesOfEachRecordAndTheLineEnd) {
+// The lines of a piece are the dump lines of its records, one after another.
+TEST(DumpLines, TheDumpLinesOfEachRecordAndTheLineEnd) {
   const std::vector<unsigned char> records = every_value_at_every_place();
   for (std::string_view line_end : {"\r\n", "\n"}) {
     std::string expected;
-    for (std::size_t r = 0; r < kRecords; ++r) {
-      std::array<unsigned char, kRecordLength> record;
-      std::copy_n(records.data() + r * kRecordLength, kRecordLength,
-                  record.begin());
-      char room[kLongestDumpLine];
+    for (std::size_t r = 0; r < kRecords; ++r)
       expected +=
-          format_dump_line(record, kRecordLength, std::nullopt, false, room);
-      expected += line_end;
-    }
-    std::string output(expected.size() + 1, kUntouched);
-    EXPECT_EQ(
-        put_plain_lines(records.data(), kRecords, line_end, output.data()),
-        expected.size());
-    EXPECT_EQ(output, expected + kUntouched);
+          printed_tokens(records.data() + r * kRecordLength, kRecordLength) +
+          std::string(line_end);
+    std::string output(dump_lines_room(kRecords), kUntouched);
+    std::size_t length = put_dump_lines(
+        records.data(), kRecords, 0, {false, false, line_end}, output.data());
+    EXPECT_EQ(output.substr(0, length + 1), expected + kUntouched);
   }
 }
 

@@ -19,7 +19,7 @@ using LabelWay = std::size_t (*)(std::uint64_t, char *);
 std::vector<std::pair<const char *, LabelWay>> label_ways() {
   std::vector<std::pair<const char *, LabelWay>> ways = {
       {"the one the program takes", put_line_label},
-      {"plain", put_line_label_plain}};
+      {"by digits", put_line_label_by_digits}};
 #ifdef __SSE2__
   if (has_ssse3()) ways.push_back({"SSSE3", put_line_label_ssse3});
 #endif

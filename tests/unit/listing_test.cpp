@@ -1,9 +1,10 @@
 // Listing lines: the rule for a token (hex digits in either case, leading
-// zeros, every kind of invalid token) and for whole lines, and the fast
-// paths held to the rule.
-#include "listing_fast_paths.h"
+// zeros, every kind of invalid token) and for whole lines, and every fast
+// way held to the rule.
+#include "fast_ways.h"
 #include "listing_line.h"
 #include "listing_model.h"
+#include "take_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,15 @@ std::vector<LineCase> line_cases() {
       {"a tab counts one column", "\t\t41\tG", kNoDigit, "A", "G", 6},
       {"the first token", "G1 41", kNoDigit, "", "G1", 1},
       {"byte over 127 in a token", "41 \xd0\x90", kNoDigit, "A", "\xd0\x90", 4},
+      // Tokens as wide as the first, where the zeros of one are not all
+      // zeros.
+      {"padded tokens", "000000AB 0000001F 00000000", kValid,
+       std::string("\xAB\x1F\x00", 3), ""},
+      {"a padded token over FF", "0041 1141 0042", kOverFF, "", "1141", 6},
+      {"the first padded token over FF", "1041 0041", kOverFF, "", "1041", 1},
+      {"a padded token over FF at the end", "0041 0042 0141", kOverFF, "",
+       "0141", 11},
+      {"a padded token with a letter", "0041 0G41", kNoDigit, "", "0G41", 6},
   };
   // Lines short and long, tokens sparse and dense, around the sizes in
   // which the bytes are gathered and far past them.
@@ -220,11 +230,16 @@ PendingBytes pending_holding(std::string_view bytes) {
 // two-digit tokens.
 const char *const kNextLines[] = {"\n1 2 3 4 5 6 7 8", "\r\n11 22 33 44 55"};
 
-// The two ways to a line's bytes: packhex's (the fast paths, then the rule)
-// and the rule's alone.
+// A line read alone, as packhex takes it: through the fast ways, then the
+// rule.
+LineFault take_alone(std::string_view line, PendingBytes &pending) {
+  return take_lines({line, true}, pending, 1, {}).fault;
+}
+
+// The two ways to a line's bytes: packhex's and the rule's alone.
 using LineWay = LineFault (*)(std::string_view, PendingBytes &);
 const std::pair<const char *, LineWay> kLineWays[] = {
-    {"take_line_bytes", take_line_bytes},
+    {"take_lines", take_alone},
     {"line_bytes_by_rule", line_bytes_by_rule},
 };
 
@@ -303,45 +318,77 @@ TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
 }
 
 // A comment line: its first token begins with ";" or "#". A comment after
-// valid tokens is the fast paths' to take.
+// valid tokens is the fast ways' to take.
 bool is_comment_line(std::string_view line) {
   for (char c : line)
     if (static_cast<unsigned char>(c) > 34) return c == ';' || c == '#';
   return false;
 }
 
-// The fast paths take the line with the rule's bytes, or leave it, with
-// nothing appended, to the rule; and they leave only the lines that the rule
-// needs: a comment line or a line with an invalid token.
-void expect_fast_paths_as_the_rule(const std::string &line) {
-  for (const char *next : kNextLines) {
-    std::string chunk = chunk_of(line, next);
-    std::string_view view = std::string_view(chunk).substr(0, line.size());
-    PendingBytes fast = pending_holding("pending");
-    PendingBytes by_rule = pending_holding("pending");
-    bool taken = take_line_fast(view, fast);
-    LineFault fault = line_bytes_by_rule(view, by_rule);
-    if (taken) {
-      ASSERT_FALSE(fault) << "taken, but invalid: "
-                          << testing::PrintToString(line);
-      ASSERT_EQ(pending_view(fast), pending_view(by_rule))
-          << testing::PrintToString(line);
-    } else {
-      ASSERT_EQ(pending_view(fast), "pending") << testing::PrintToString(line);
-      ASSERT_TRUE(fault || is_comment_line(line))
-          << "a valid line left to the rule: " << testing::PrintToString(line);
-    }
-  }
+// What a way gives for a line, alone or as the first line of a chunk.
+struct WayResult {
+  bool taken = false;
+  std::string bytes;
+};
+
+WayResult try_way(FastWay way, const Lines &lines, std::size_t line_length,
+                  std::size_t line_end) {
+  std::string out(way_room(lines.text.size()), '\0');
+  Taken t = way(lines, out.data(), 1 << 20);
+  if (t.lines == 0) return {};
+  // The next line of the chunk is not whole: the way takes one line.
+  EXPECT_EQ(t.lines, 1u);
+  EXPECT_EQ(t.characters, line_length + line_end);
+  return {true, out.substr(0, t.bytes)};
 }
 
-TEST(FastPaths, EveryShortLine) {
-  EXPECT_EQ(for_every_short_line(expect_fast_paths_as_the_rule), 813616u);
+// Each fast way takes the line with the rule's bytes, or declines it; and
+// together they leave only the lines that the rule needs: a comment line,
+// a line with an invalid token, and an empty line read alone.
+void expect_fast_ways_as_the_rule(const std::string &line) {
+  PendingBytes by_rule;
+  LineFault fault = line_bytes_by_rule(line, by_rule);
+  for (bool alone : {true, false})
+    for (const char *next : kNextLines) {
+      std::string chunk = chunk_of(line, next);
+      const Lines lines{alone ? std::string_view(chunk).substr(0, line.size())
+                              : std::string_view(chunk),
+                        alone};
+      const std::size_t line_end = alone ? 0 : next[1] == '\n' ? 2 : 1;
+      bool any = false;
+      for (FastWay way : fast_ways()) {
+        WayResult r = try_way(way, lines, line.size(), line_end);
+        ASSERT_FALSE(testing::Test::HasFailure())
+            << testing::PrintToString(line);
+        if (!r.taken) continue;
+        any = true;
+        ASSERT_FALSE(fault)
+            << "taken, but invalid: " << testing::PrintToString(line);
+        ASSERT_EQ(r.bytes, pending_view(by_rule))
+            << testing::PrintToString(line);
+      }
+      ASSERT_TRUE(any || fault || is_comment_line(line) ||
+                  (alone && line.empty()))
+          << "a valid line left to the rule: " << testing::PrintToString(line)
+          << (alone ? " alone" : " in a chunk");
+    }
+}
+
+void skip_without_fast_ways() {
+  if (fast_ways().empty())
+    GTEST_SKIP() << "built without the fast ways (HEXPAIR_FAST_PATHS off)";
+}
+
+TEST(FastWays, EveryShortLine) {
+  skip_without_fast_ways();
+  EXPECT_EQ(for_every_short_line(expect_fast_ways_as_the_rule), 813616u);
 }
 
 // Every token of one or two bytes, alone on its line and in the places
-// where each fast path meets it: after leading zeros, a separator, a token
+// where each fast way meets it: after leading zeros, a separator, a token
 // of a dump line, a doubled separator or a label, and before a token.
-TEST(FastPaths, EveryTokenOfOneOrTwoBytes) {
+TEST(FastWays, EveryTokenOfOneOrTwoBytes) {
+  skip_without_fast_ways();
   std::vector<std::string> tokens;
   for (int a = 0; a < 256; ++a) {
     tokens.push_back(std::string(1, static_cast<char>(a)));
@@ -357,9 +404,11 @@ TEST(FastPaths, EveryTokenOfOneOrTwoBytes) {
         << testing::PrintToString(token);
     ASSERT_NE(t.fault, kOverFF);
     bytes += t.fault == kValid;
-    for (const char *before : {"", "00", " ", "41 ", "41  ", "/1 "})
-      ASSERT_NO_FATAL_FAILURE(expect_fast_paths_as_the_rule(before + token));
-    ASSERT_NO_FATAL_FAILURE(expect_fast_paths_as_the_rule(token + " 41"));
+    // Line ends cannot stand in a line.
+    if (token.find_first_of("\r\n\x1a") != std::string::npos) continue;
+    for (const char *before : {"", "00", " ", "41 ", "41  ", "/1 ", "0041 "})
+      ASSERT_NO_FATAL_FAILURE(expect_fast_ways_as_the_rule(before + token));
+    ASSERT_NO_FATAL_FAILURE(expect_fast_ways_as_the_rule(token + " 41"));
   }
   EXPECT_EQ(bytes, 22 + 22 * 22); // the hex digits in either case
 }

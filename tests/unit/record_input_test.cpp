@@ -12,16 +12,20 @@
 
 namespace {
 
-std::string record_text(const RecordInput &f) {
-  return std::string(f.record.begin(), f.record.end());
+// The next record, read whole, with zeros past the end of the input or of
+// the part, as dumphex reads a record at a time: empty at the end.
+std::string read_record(RecordInput &f) {
+  unsigned char record[kRecordLength] = {};
+  std::size_t got = read_bytes(f, record, kRecordLength, true, kHere);
+  return got == 0 ? "" : std::string(record, record + kRecordLength);
 }
 
 // Every record of the input, read to its end.
 std::vector<std::string> all_records(RecordInput &f) {
   std::vector<std::string> records;
-  while (read_record(f, kHere))
-    records.push_back(record_text(f));
-  EXPECT_FALSE(read_record(f, kHere)); // the end stays the end
+  for (std::string record; !(record = read_record(f)).empty();)
+    records.push_back(record);
+  EXPECT_EQ(read_record(f), ""); // the end stays the end
   return records;
 }
 
@@ -159,8 +163,7 @@ TEST(ReadPart, AFileIsSkippedFromWhereItStands) {
   open_for_record_reading(f, dir / "in", kHere);
   ASSERT_EQ(lseek(f.file.fd, 10, SEEK_SET), 10);
   skip_input(f, 6, kSkipHere);
-  ASSERT_EQ(read_record(f, kHere), 16u);
-  EXPECT_EQ(record_text(f), bytes.substr(16, 16));
+  EXPECT_EQ(read_record(f), bytes.substr(16, 16));
 }
 
 TEST(ReadRecord, AFolderIsRefused) {

@@ -1,7 +1,7 @@
 // The scanner's contract: the token, scan position and current character
 // that each operation leaves behind, including past the end of the text,
 // and the fast path's take_next_token held to it.
-#include "listing_fast_paths.h"
+#include "line_shapes.h"
 #include "scanner.h"
 
 #include <gtest/gtest.h>

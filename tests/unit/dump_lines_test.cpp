@@ -1,11 +1,35 @@
 // Dump lines are upper-case with a leading zero and a blank after each
 // byte, after an address label when one is asked for, and before the text
-// column when that is; the end label has no blank.
-#include "record_dump.h"
+// when that is; the end label has no blank.
+#include "ascii_text.h"
+#include "dump_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 namespace {
+
+// The line of the first `count` bytes of the record, without its line end.
+std::string format_dump_line(const std::array<unsigned char, kRecordLength> &record,
+                             std::size_t count,
+                             std::optional<std::uint64_t> address, bool text) {
+  std::array<char, kLongestDumpLine> room;
+  std::size_t length =
+      put_short_line(record.data(), count, address.value_or(0),
+                     {address.has_value(), text, "\r\n"}, room.data());
+  EXPECT_LE(length, kLongestDumpLine);
+  std::string line(room.data(), length);
+  EXPECT_TRUE(line.ends_with("\r\n"));
+  return line.substr(0, length - 2);
+}
+
+std::string format_end_label(std::uint64_t address) {
+  std::array<char, kLongestDumpLine> room;
+  std::size_t length = put_end_label(address, {true, false, "\n"}, room.data());
+  return std::string(room.data(), length);
+}
 
 std::array<unsigned char, kRecordLength> sample_record() {
   std::array<unsigned char, kRecordLength> record{};
@@ -19,10 +43,9 @@ std::array<unsigned char, kRecordLength> sample_record() {
 }
 
 TEST(DumpLine, TwoUpperCaseDigitsAndABlankPerByte) {
-  char room[kLongestDumpLine];
-  EXPECT_EQ(format_dump_line(sample_record(), 16, std::nullopt, false, room),
+  EXPECT_EQ(format_dump_line(sample_record(), 16, std::nullopt, false),
             "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
-  EXPECT_EQ(format_dump_line(sample_record(), 3, std::nullopt, false, room),
+  EXPECT_EQ(format_dump_line(sample_record(), 3, std::nullopt, false),
             "00 01 02 ");
 }
 
@@ -35,17 +58,14 @@ TEST(DumpLine, AddressLabelsOfFourDigitsOrMore) {
       {0xFFFFFFFFFFFFFFF0, "/FFFFFFFFFFFFFFF0: "},
   };
   for (const auto &[address, label] : cases) {
-    char room[kLongestDumpLine];
-    std::string_view line =
-        format_dump_line(sample_record(), 16, address, false, room);
-    EXPECT_EQ(line, label + "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
-    EXPECT_LE(line.size(), kLongestDumpLine);
+    EXPECT_EQ(format_dump_line(sample_record(), 16, address, false),
+              label + "00 01 02 03 04 05 06 07 08 09 0A 0B 0A 80 FF AB ");
   }
 }
 
-// The text column starts in the same column on every line, a short one
-// included, and the longest line fits its room.
-TEST(DumpLine, TheTextColumnAfterTheTokens) {
+// The text starts in the same column on every line, a short one included,
+// and the longest line fits its room.
+TEST(DumpLine, TheTextAfterTheTokens) {
   std::array<unsigned char, kRecordLength> record{};
   const std::string text = "Hi \x1f\x7f~ \x80\xff!";
   std::copy(text.begin(), text.end(), record.begin());
@@ -68,14 +88,9 @@ TEST(DumpLine, TheTextColumnAfterTheTokens) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
-    char room[kLongestDumpLine];
-    std::string_view line =
-        format_dump_line(record, c.count, c.address, true, room);
-    EXPECT_EQ(line, c.line);
-    EXPECT_LE(line.size(), kLongestDumpLine);
+    EXPECT_EQ(format_dump_line(record, c.count, c.address, true), c.line);
   }
-  char room[kLongestDumpLine];
-  EXPECT_EQ(format_dump_line(record, 16, 0xFFFFFFFFFFFFFFF0, true, room).size(),
+  EXPECT_EQ(format_dump_line(record, 16, 0xFFFFFFFFFFFFFFF0, true).size() + 2,
             kLongestDumpLine);
 }
 
@@ -84,7 +99,7 @@ TEST(DumpLine, EveryByteAsText) {
   for (int b = 0; b < 256; ++b)
     bytes[b] = static_cast<unsigned char>(b);
   char text[256];
-  EXPECT_EQ(put_text(bytes, 256, text), text + 256);
+  put_record_texts(bytes, 256 / kRecordLength, text, kRecordLength);
   EXPECT_EQ(std::string(text, 256),
             std::string(32, '.') +
                 " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -93,10 +108,9 @@ TEST(DumpLine, EveryByteAsText) {
 }
 
 TEST(DumpLine, TheEndLabelHasNoBlank) {
-  char room[kLongestDumpLine];
-  EXPECT_EQ(format_end_label(0x1500, room), "/1500:");
-  EXPECT_EQ(format_end_label(0, room), "/0000:");
-  EXPECT_EQ(format_end_label(0x10000, room), "/10000:");
+  EXPECT_EQ(format_end_label(0x1500), "/1500:\n");
+  EXPECT_EQ(format_end_label(0), "/0000:\n");
+  EXPECT_EQ(format_end_label(0x10000), "/10000:\n");
 }
 
 } // namespace

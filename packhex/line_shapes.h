@@ -1,29 +1,39 @@
-// Fast paths of the listing rule (listing_line.h): the lines that most
-// listings are made of, taken in fewer steps than the rule takes them. None
-// of them is needed. Each must give, for every line it takes, exactly the
-// bytes that the rule gives, and it leaves every other line (a comment
-// line, a line with an invalid token) to the rule, which alone reports
-// faults. A comment after valid tokens does not send a line to the rule:
-// every line of dumphex --ascii has one. The FastPaths tests
-// (tests/unit/listing_test.cpp) hold them to that against the rule on every
-// short line of the edges of each class and on every token of one or two bytes,
-// and the listing fuzzer compares packhex with the model of tests/model on any
-// input.
+// Conversions of one listing line of a common shape to its bytes, each of
+// one signature: the line holds no line end; the bytes go to out, which
+// has room for way_room(line.size()) bytes (fast_ways.h); the count comes
+// back, or kNotTaken for a line of any other shape (out's bytes then
+// undefined). For every line it takes, each gives the bytes that the rule
+// (line_bytes_by_rule) gives. The fast ways run them line by line.
 #pragma once
 
-#include "pending_bytes.h"
 #include "scanner.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-// Appends the bytes of the line to the pending bytes and gives true when a
-// fast path takes it; false, with nothing appended, for a line that is left
-// to the rule. It runs for every line of a listing.
-bool take_line_fast(std::string_view line, PendingBytes &pending);
+// What a conversion gives for a line it does not take.
+constexpr long kNotTaken = -1;
 
-namespace fast_path_detail {
+// Hex tokens apart by single separators, as dumphex writes them and most
+// hand-written lines have them: each of any number of leading zeros and at
+// most two digits that count; also when a comment after them ends the
+// line. None of its tokens can make a label.
+long single_spaced_bytes(std::string_view line, char *out);
+
+// Tokens all as wide as the first, leading zeros and two digits each
+// (0041, 000000AB), one separator apart: taken a fixed stride apart, so
+// that no load waits on the token before.
+long fixed_width_bytes(std::string_view line, char *out);
+
+// Any other line of hex tokens through the scanner: leading and doubled
+// separators, a label token first (as dumphex --addresses writes it, which
+// is passed over as the rule passes it over), a comment after the bytes.
+// A line whose first token begins with any other byte (a comment line, an
+// invalid token) is not taken.
+long scanned_bytes(std::string_view line, char *out);
+
+namespace scanned_detail {
 
 // Bit 7 of each of four bytes is set when that byte is a token character:
 // adding 127 - 34 to its low seven bits reaches bit 7 exactly from 35 on,
@@ -50,7 +60,7 @@ inline std::uint32_t four_bytes_at(const Scanner &s, std::size_t i) {
   return four;
 }
 
-} // namespace fast_path_detail
+} // namespace scanned_detail
 
 // take_next_token of the scanner in one pass over the characters, where a
 // separator, a token of two characters and a separator, as between the
@@ -59,7 +69,7 @@ inline std::uint32_t four_bytes_at(const Scanner &s, std::size_t i) {
 // (tests/unit/scanner_test.cpp) compares the two after every mix of the
 // scanner's operations on every short text of the edges of the classes.
 inline bool take_next_token_by_words(Scanner &s) {
-  using namespace fast_path_detail;
+  using namespace scanned_detail;
   if (s.position > s.length) {
     if (is_separator(s.current)) ++s.position; // skip separators' one step
     return false;

@@ -1,0 +1,136 @@
+// The fast ways and their order: runs of lines of one byte each, runs of
+// dump-shaped lines, then the line shapes of line_shapes.h a line at a
+// time.
+#include "fast_ways.h"
+
+#include "dump_shaped_line.h"
+#include "hex_digits.h"
+#include "line_shapes.h"
+
+#include <array>
+
+namespace {
+
+bool is_cr_or_lf(unsigned char b) {
+  return b == '\r' || b == '\n';
+}
+
+// Whether a CR LF stands at `at`, the one line end of two bytes.
+bool cr_lf_at(const unsigned char *at) {
+  return (at[0] == '\r') & (at[1] == '\n');
+}
+
+const unsigned char *bytes_of(const Lines &lines) {
+  return reinterpret_cast<const unsigned char *>(lines.text.data());
+}
+
+int digit_at(const unsigned char *at) {
+  return hex_digit_value(static_cast<char>(*at));
+}
+
+// Lines of one token of two hex digits or one, a byte a line as in a
+// column of bytes: the commonest short line. In a chunk, lines of two
+// digits with line ends as long as the first one's, taken a fixed stride
+// apart so that no load waits for the line before.
+Taken byte_lines(const Lines &lines, char *out, std::size_t most) {
+  const unsigned char *text = bytes_of(lines);
+  const std::size_t n = lines.text.size();
+  if (lines.alone) {
+    int value = n == 2   ? digit_at(text) * 16 + digit_at(text + 1)
+                : n == 1 ? digit_at(text)
+                         : -1;
+    if (value < 0) return {};
+    out[0] = static_cast<char>(value);
+    return {n, 1, 1};
+  }
+  if (n < 4 || !is_cr_or_lf(text[2])) return {};
+  const bool cr_lf = cr_lf_at(text + 2);
+  const std::size_t stride = cr_lf ? 4 : 3;
+  std::size_t at = 0, count = 0;
+  // The byte after each line end lies in the text.
+  for (; count < most && at + stride < n; at += stride) {
+    const unsigned char *line = text + at;
+    int value = digit_at(line) * 16 + digit_at(line + 1);
+    bool ends = cr_lf ? cr_lf_at(line + 2)
+                      : is_cr_or_lf(line[2]) && !cr_lf_at(line + 2);
+    if (value < 0 || !ends || line[stride] == kEndMark) break;
+    out[count++] = static_cast<char>(value);
+  }
+  return {at, count, count};
+}
+
+// Dump-shaped lines (dump_shaped_line.h). The line as long as the one
+// before, or the one before that, is tried first: the conversion never
+// takes a span that holds a line end, so where it takes the span and a CR
+// or LF follows, that is the line, found without a search for its end.
+Taken dump_lines(const Lines &lines, char *out, std::size_t most) {
+  const std::string_view text = lines.text;
+  const std::size_t n = text.size();
+  std::size_t at = 0, count = 0, bytes = 0;
+  // Of the last two lines taken; none so far is longer than any text.
+  std::size_t length = kNoNextLine, before = kNoNextLine;
+  while (at < n && bytes < most) {
+    long got = kNotTaken;
+    std::size_t end = 0;
+    for (std::size_t tried : {length, before}) {
+      // A span that reaches the text's end is no line of the chunk.
+      if (tried < n - at &&
+          is_cr_or_lf(static_cast<unsigned char>(text[at + tried]))) {
+        end = at + tried;
+        got = dump_shaped_bytes(text.substr(at, tried), out + bytes);
+      }
+      if (got != kNotTaken || before == length) break;
+    }
+    if (got == kNotTaken) {
+      end = line_end_at(lines, at);
+      got = dump_shaped_bytes(text.substr(at, end - at), out + bytes);
+      if (got == kNotTaken) break;
+    }
+    std::size_t next = next_line_start(lines, end);
+    if (next == kNoNextLine) break;
+    bytes += static_cast<std::size_t>(got);
+    ++count;
+    before = length;
+    length = end - at;
+    at = next;
+  }
+  return {at, count, bytes};
+}
+
+// The lines of one shape, each found by a search for its end; at most one
+// where `kOne`, for a shape that takes a label token.
+template <long (*kShape)(std::string_view, char *), bool kOne = false>
+Taken shape_lines(const Lines &lines, char *out, std::size_t most) {
+  const std::string_view text = lines.text;
+  std::size_t at = 0, count = 0, bytes = 0;
+  while (at < text.size() && bytes < most) {
+    std::size_t end = line_end_at(lines, at);
+    std::size_t next = next_line_start(lines, end);
+    if (next == kNoNextLine) break;
+    long got = kShape(text.substr(at, end - at), out + bytes);
+    if (got == kNotTaken) break;
+    bytes += static_cast<std::size_t>(got);
+    ++count;
+    at = next;
+    if (kOne) break;
+  }
+  return {at, count, bytes};
+}
+
+#if HEXPAIR_FAST_PATHS
+constexpr FastWay kFastWays[] = {
+    byte_lines,
+    dump_lines,
+    shape_lines<fixed_width_bytes>,
+    shape_lines<single_spaced_bytes>,
+    shape_lines<scanned_bytes, true>,
+};
+#else
+constexpr std::array<FastWay, 0> kFastWays{};
+#endif
+
+} // namespace
+
+std::span<const FastWay> fast_ways() {
+  return kFastWays;
+}
