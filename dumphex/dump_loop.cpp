@@ -53,7 +53,7 @@ void write_lines(OutputFile &output, std::string_view lines,
 
 int dump_listing(Run &run, const DumpSettings &settings,
                  const FileNames &names) {
-  const DumpPace pace = settings.buffered ? kBufferedPace : kRecordPace;
+  const DumpPace pace = settings.buffered ? kBufferedDump : kRecordDump;
   RecordInput input;
   OutputFile output;
   open_dump_files(input, output, run, settings, names);

@@ -22,11 +22,11 @@ struct DumpPace {
 // A record a read and a line in two writes: the calls of the DOS program
 // the format comes from, which the fault tests and the benchmark floors
 // count.
-constexpr DumpPace kRecordPace{kRecordLength, true, true};
+constexpr DumpPace kRecordDump{kRecordLength, true, true};
 // --buffered: large reads, the lines of each read in one write. A pipe
 // hands out at most this much a read anyway; a record cut by a read waits
 // for the next.
-constexpr DumpPace kBufferedPace{65536, false, false};
+constexpr DumpPace kBufferedDump{65536, false, false};
 
 // The room a pass works in: its piece, after the bytes of a record that a
 // read cut, and the lines of the piece's records.

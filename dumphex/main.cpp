@@ -21,7 +21,7 @@ const Program kDumphex{
     .usage_format = "Формат: DUMPHEX filename1 filename2",
     .usage_input = "        filename1 - имя исходного двоичного файла",
     .option_help = kOptionHelp,
-    .line_reserve = pass_room(kRecordPace),
+    .line_reserve = pass_room(kRecordDump),
 };
 } // namespace
 

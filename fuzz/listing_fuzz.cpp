@@ -1,8 +1,9 @@
 // Fuzz target: packhex's conversion over arbitrary listing bytes. Whatever
-// the bytes, the run ends in a defined outcome and writes what the model says;
-// every way through dump-shaped lines takes the same lines and gives for
-// each what the model and take_line_bytes give; and --buffered, over the
-// bytes repeated past two of its chunks, gives what the plain run gives.
+// the bytes, the run ends in a defined outcome and writes what the model
+// says, with --check-addresses too; every way through dump-shaped lines
+// takes the same lines and gives for each what the model and take_lines
+// give; and --buffered, over the bytes repeated past two of its chunks,
+// gives what a run a record at a time gives, with and without the check.
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
 #include "fuzz_files.h"
@@ -11,6 +12,7 @@
 #include "listing_loop.h"
 #include "listing_model.h"
 #include "stop.h"
+#include "take_lines.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +68,7 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
     const std::string line(reinterpret_cast<const char *>(data + at), end - at);
     if (std::optional<std::string> bytes = shaped_bytes(data + at, end - at)) {
       PendingBytes pending;
-      if (take_line_bytes(line, pending)) std::abort();
+      if (take_lines({line, true}, pending, 1, {}).fault) std::abort();
       if (pending_view(pending) != *bytes) std::abort();
       if (model_listing(line + "\n").written != *bytes) std::abort();
     }
@@ -75,13 +77,13 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
   }
 }
 
-int pack_file(Conversion<PackSettings> conversion, const std::string &in,
+int pack_file(const PackSettings &settings, const std::string &in,
               const std::string &out) {
   Run run;
   run.console.fd = null_screen();
   run.console.errors_fd = null_screen();
   try {
-    return conversion(run, PackSettings{}, {in, out});
+    return pack_listing(run, settings, {in, out});
   } catch (const Stop &stop) {
     // A regular file in a scratch folder gives no file failure.
     std::fprintf(stderr, "stop %d at %d\n", static_cast<int>(stop.code),
@@ -100,15 +102,33 @@ void check_buffered(const std::uint8_t *data, std::size_t size) {
   static const std::string buffered = scratch_path("long.buffered");
   if (size == 0) return;
   std::string listing;
-  while (listing.size() <= 2 * kBufferedChunkSize + 1)
+  while (listing.size() <= 2 * kBufferedPack.chunk + 1)
     listing.append(reinterpret_cast<const char *>(data), size);
   put_file(in, reinterpret_cast<const std::uint8_t *>(listing.data()),
            listing.size());
-  int status = pack_file(pack_listing, in, plain);
-  if (pack_file(pack_buffered, in, buffered) != status) std::abort();
-  std::string a = get_file(plain), b = get_file(buffered);
-  if (status == 0 ? a != b : !a.starts_with(b) && !b.starts_with(a))
-    std::abort();
+  for (bool check : {false, true}) {
+    int status = pack_file({.check_addresses = check}, in, plain);
+    if (pack_file({.check_addresses = check, .buffered = true}, in, buffered) !=
+        status)
+      std::abort();
+    std::string a = get_file(plain), b = get_file(buffered);
+    if (status == 0 ? a != b : !a.starts_with(b) && !b.starts_with(a))
+      std::abort();
+  }
+}
+
+// With --check-addresses, from an origin that the input's first bytes
+// give, so that its labels may fit: what the model says.
+void check_addresses(const std::uint8_t *data, std::size_t size) {
+  static const std::string in = scratch_path("listing");
+  static const std::string out = scratch_path("checked");
+  std::uint64_t origin = size > 0 && data[0] < 0x20 ? data[0] : 0;
+  int status = pack_file({.check_addresses = true, .origin = origin}, in, out);
+  ListingOutcome expected = model_listing(
+      std::string_view(reinterpret_cast<const char *>(data), size),
+      {true, origin});
+  if (status != expected.status) std::abort();
+  if (get_file(out) != expected.written) std::abort();
 }
 
 } // namespace
@@ -118,11 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   static const std::string in = scratch_path("listing");
   static const std::string out = scratch_path("packed");
   put_file(in, data, size);
-  int status = pack_file(pack_listing, in, out);
+  int status = pack_file({}, in, out);
   ListingOutcome expected = model_listing(
       std::string_view(reinterpret_cast<const char *>(data), size));
   if (status != expected.status) std::abort();
   if (get_file(out) != expected.written) std::abort();
+  check_addresses(data, size);
   check_dump_shaped_lines(data, size);
   check_buffered(data, size);
   return 0;

@@ -1,14 +1,13 @@
 // Fuzz target: dumphex's conversion, then packhex's over its listing, give
 // back the bytes padded with zeros to a multiple of 16; with --exact and
 // --addresses, and the addresses checked, the bytes themselves; and a part
-// of them, dumped with LF line ends and the text column, packed with that
-// column as it stands, the part. Each conversion is made again with
-// --buffered, which must give the same file.
-#include "buffered_dump.h"
+// of them, dumped with LF line ends and the text, packed with that text as
+// it stands, the part. Each conversion is made again with --buffered, which
+// must give the same file.
+#include "dump_loop.h"
 #include "exit_status.h"
 #include "fuzz_files.h"
 #include "listing_loop.h"
-#include "record_dump.h"
 #include "stop.h"
 
 #include <cstdio>
@@ -35,9 +34,9 @@ int convert(Conversion<Settings> conversion, const Settings &settings,
 int dump_both(DumpSettings settings, const std::string &bin,
               const std::string &hex) {
   static const std::string buffered = scratch_path("hex.buffered");
-  int status = convert(dump_records, settings, bin, hex);
+  int status = convert(dump_listing, settings, bin, hex);
   settings.buffered = true;
-  if (convert(dump_buffered, settings, bin, buffered) != status) std::abort();
+  if (convert(dump_listing, settings, bin, buffered) != status) std::abort();
   if (get_file(buffered) != get_file(hex)) std::abort();
   return status;
 }
@@ -48,7 +47,7 @@ int pack_both(PackSettings settings, const std::string &hex,
   static const std::string buffered = scratch_path("back.buffered");
   int status = convert(pack_listing, settings, hex, back);
   settings.buffered = true;
-  if (convert(pack_buffered, settings, hex, buffered) != status) std::abort();
+  if (convert(pack_listing, settings, hex, buffered) != status) std::abort();
   if (get_file(buffered) != get_file(back)) std::abort();
   return status;
 }
@@ -93,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                           .skip = skip,
                           .length = length};
   if (dump_both(part, bin, hex) != kExitSuccess) std::abort();
-  // The text column stands in the column after 16 tokens, and packs as a
-  // comment after the bytes.
+  // The text stands in the column after 16 tokens, and packs as a comment
+  // after the bytes.
   const std::string listing = get_file(hex);
   for (std::size_t at = 0, end; at < listing.size(); at = end + 1) {
     end = listing.find('\n', at);

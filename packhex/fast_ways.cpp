@@ -117,7 +117,6 @@ Taken shape_lines(const Lines &lines, char *out, std::size_t most) {
   return {at, count, bytes};
 }
 
-#if HEXPAIR_FAST_PATHS
 constexpr FastWay kFastWays[] = {
     byte_lines,
     dump_lines,
@@ -125,12 +124,10 @@ constexpr FastWay kFastWays[] = {
     shape_lines<single_spaced_bytes>,
     shape_lines<scanned_bytes, true>,
 };
-#else
-constexpr std::array<FastWay, 0> kFastWays{};
-#endif
 
 } // namespace
 
 std::span<const FastWay> fast_ways() {
+  if (!HEXPAIR_FAST_PATHS) return {};
   return kFastWays;
 }

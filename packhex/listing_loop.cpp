@@ -142,7 +142,7 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
 
 int pack_listing(Run &run, const PackSettings &settings,
                  const FileNames &names) {
-  const PackPace pace = settings.buffered ? kBufferedPace : kRecordPace;
+  const PackPace pace = settings.buffered ? kBufferedPack : kRecordPack;
   const bool check = settings.check_addresses;
   Files files;
   Pass pass;

@@ -23,9 +23,9 @@ struct PackPace {
 // The listing is fetched 128 bytes a read (kReadChunkSize), and written in
 // blocks of 512 bytes: the calls of the DOS program the format comes from,
 // which the fault tests and the benchmark floors count.
-constexpr PackPace kRecordPace{kReadChunkSize, 512, false};
+constexpr PackPace kRecordPack{kReadChunkSize, 512, false};
 // --buffered: large reads and blocks, the same bytes and messages.
-constexpr PackPace kBufferedPace{65536, 65536, true};
+constexpr PackPace kBufferedPack{65536, 65536, true};
 
 // The conversion of packhex; returns kExitSuccess, or kExitInvalidInput
 // after the message for the first invalid token.

@@ -321,6 +321,93 @@ TEST(Buffered, WhatIsConvertedReachesTheOutputBeforeAWait) {
 // A terminal as the input, its lines typed one at a time: each line of
 // whole records is in the output before the next is typed; Ctrl+D ends
 // it, with the last line. And a /proc file, whose length stat gives as 0.
+// Every whole line converted goes out, with its mark, before a read that
+// may wait, also the last line that has come, whose line end is the last
+// byte so far: nothing typed waits on the next line. The address moves past
+// what went out, and the block after the wait is the last one.
+TEST(Buffered, EveryWholeLineGoesOutBeforeAWait) {
+  struct Case {
+    const char *name;
+    std::string first, rest; // written before and after the look
+    std::string seen;        // output by the look
+    std::vector<std::string> options;
+    int status;
+    std::string screen, bytes; // after the look, and at the end
+  };
+  const std::vector<Case> cases = {
+      {"a line, its LF last", "41 42 43\n", "44\n", "ABC", {}, 0, "T", "ABCD"},
+      {"two lines, a CR LF last",
+       "41\r\n42\r\n",
+       "43",
+       "AB",
+       {},
+       0,
+       "T",
+       "ABC"},
+      // The block before the wait is the last one.
+      {"one byte, then the end", "7\n", "", "\x07", {}, 0, "", "\x07"},
+      {"a label after the wait",
+       "/0000: 41\n",
+       "/0001: 42\n",
+       "A",
+       {"--check-addresses"},
+       0,
+       "T",
+       "AB"},
+      {"a wrong label after the wait",
+       "/0000: 41\n",
+       "/0000: 42\n",
+       "A",
+       {"--check-addresses"},
+       1,
+       invalid_input_message(2),
+       "A"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    RunOptions options = in_folder(dir.path());
+    options.stdin_path = dir / "fifo";
+    Child child = start_executable(
+        packhex().exe, with(c.options, {"--buffered", "-", "out"}), options);
+    int writer = open((dir / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, c.first.data(), c.first.size()),
+              static_cast<ssize_t>(c.first.size()));
+    // The mark is on the screen, the bytes in the file, and the program
+    // waits for more.
+    EXPECT_TRUE(read_until(child.stdout_fd, "Трансляция\nT").ends_with("T"));
+    EXPECT_TRUE(eventually([&] { return read_file(dir / "out") == c.seen; }));
+    EXPECT_TRUE(eventually([&] { return sleeps_in(child.pid, "pipe_read"); }));
+    ASSERT_EQ(write(writer, c.rest.data(), c.rest.size()),
+              static_cast<ssize_t>(c.rest.size()));
+    close(writer);
+    // To the end of the screen.
+    std::string screen = read_until(child.stdout_fd, std::string(1, '\0'));
+    EXPECT_EQ(wait_at_most(child.pid, 10), c.status);
+    close(child.stdout_fd);
+    close(child.stderr_fd);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_TRUE(read_file(dir / "out") == c.bytes);
+  }
+}
+
+// An empty listing is one block of no bytes, shown by its mark, from a
+// file and from a pipe alike.
+TEST(Buffered, AnEmptyListingShowsOneMark) {
+  TempDir dir;
+  write_file(dir / "in", "");
+  RunResult r = run(packhex(), dir, {"--buffered", "in", "out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(after_announcement(r.screen), "T");
+  EXPECT_EQ(read_file(dir / "out"), "");
+  r = run_piped(packhex(), dir, "in", {"--buffered"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(after_announcement(r.screen), "T");
+  EXPECT_EQ(read_file(dir / "piped"), "");
+}
+
 TEST(Buffered, ATerminalAndAProcFileAsTheInput) {
   TempDir dir;
   RunOptions options = in_folder(dir.path());

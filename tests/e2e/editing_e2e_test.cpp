@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -332,6 +333,47 @@ TEST(CheckAddresses, TheEndLabelChecksTheLastLine) {
                {"-q", "--check-addresses", "--origin=100", "in", "out"});
     EXPECT_EQ(r.status, c.errors.empty() ? 0 : 1);
     EXPECT_EQ(r.errors, c.errors);
+  }
+}
+
+// Labels past the first block of either run, and past 64 KiB, where the
+// labels grow a digit: a listing of one byte a line, a label on every
+// sixteenth, checks out whole, and a label made wrong there is found at its
+// line, against the address the blocks written before it give.
+TEST(CheckAddresses, LabelsFitAcrossBlocks) {
+  TempDir dir;
+  const std::string bytes = random_bytes(70000, 12);
+  std::string listing;
+  std::size_t wrong_line = 0, wrong_at = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char line[32];
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (i % 16 == 0)
+      std::snprintf(line, sizeof line, "/%04zX: %02X\r\n", i, b);
+    else
+      std::snprintf(line, sizeof line, "%02X\r\n", b);
+    if (i == 69888) {
+      wrong_line = i + 1;
+      wrong_at = listing.size();
+    }
+    listing += line;
+  }
+  write_file(dir / "in", listing);
+  std::string wrong = listing;
+  wrong.replace(wrong_at, 8, "/11101: "); // on the line of 11100h
+  write_file(dir / "wrong", wrong);
+  for (const char *buffered : {"--check-addresses", "--buffered"}) {
+    SCOPED_TRACE(buffered);
+    RunResult r = run_in(dir, packhex(),
+                         {"-q", "--check-addresses", buffered, "in", "out"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(read_file(dir / "out") == bytes);
+    r = run_in(dir, packhex(),
+               {"-q", "--check-addresses", buffered, "wrong", "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "wrong:" + std::to_string(wrong_line) +
+                            ":1: error: address label \"/11101:\" but the "
+                            "line starts at 11100\n");
   }
 }
 

@@ -455,3 +455,37 @@ TEST(FaultInjection, ClosedStreamsWithoutDevNull) {
 }
 
 } // namespace
+
+namespace {
+
+// After the invalid-input message the status stays 1: a close that fails
+// then adds its line on standard error, and the screen shows no report.
+TEST(FaultInjection, ACloseThatFailsAfterAnInvalidToken) {
+  TempDir dir;
+  const std::string in = dir / "input", out = dir / "output",
+                    log = dir / "calls";
+  write_file(in, "41 42\r\nZZ\r\n");
+  const std::vector<std::string> args = {in, out};
+  TracedRun clean = run_traced(HEXPAIR_PACKHEX, args, log, {});
+  ASSERT_EQ(clean.result.status, 1);
+  // The closes of both files come last.
+  std::vector<long> closes;
+  long nth = 0;
+  for (const FileCall &c : clean.calls)
+    if (c.kind == "close") closes.push_back(++nth);
+  ASSERT_GE(closes.size(), 2u);
+  const std::string message =
+      in + ":2:1: error: invalid token \"ZZ\": not a hex digit\n";
+  for (long which : {closes[closes.size() - 2], closes.back()}) {
+    SCOPED_TRACE(which);
+    TracedRun run =
+        run_traced(HEXPAIR_PACKHEX, args, log, {"close", which, EIO});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.screen, clean.result.screen);
+    EXPECT_EQ(run.result.errors,
+              message + "packhex: " + (which == closes.back() ? out : in) +
+                  ": Input/output error\n");
+  }
+}
+
+} // namespace

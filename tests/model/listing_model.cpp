@@ -2,6 +2,7 @@
 // program's scanner and file access so that the two can disagree.
 #include "listing_model.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -57,9 +58,34 @@ int value_of(std::string_view token) {
   return static_cast<int>(value);
 }
 
+bool is_hex(char c) {
+  return std::string_view("0123456789abcdefABCDEF").find(c) !=
+         std::string_view::npos;
+}
+
+// Whether a label token passes the check at `address`: a label that is no
+// address label is a name, and passes.
+bool label_passes(std::string_view label, std::uint64_t address) {
+  std::size_t digits = 1;
+  while (digits < label.size() && is_hex(label[digits]))
+    ++digits;
+  if (digits == 1) return true; // no digits: a name
+  std::string_view rest = label.substr(digits);
+  if (!rest.empty() && rest[0] != ':') return true; // "/12x": a name
+  if (rest.size() > 1) return false;                // "/12:ab": text joined
+  unsigned __int128 value = 0;
+  for (char c : label.substr(1, digits - 1)) {
+    value = value * 16 +
+            static_cast<unsigned>(std::string_view("0123456789abcdef")
+                                      .find(static_cast<char>(c | 0x20)));
+    if (value > UINT64_MAX) return false; // fits no address
+  }
+  return value == address;
+}
+
 } // namespace
 
-ListingOutcome model_listing(std::string_view bytes) {
+ListingOutcome model_listing(std::string_view bytes, ModelChecks checks) {
   ListingOutcome out;
   std::vector<std::string_view> lines = lines_of(bytes);
   std::string pending;
@@ -71,6 +97,13 @@ ListingOutcome model_listing(std::string_view bytes) {
       first = tokens.size();
     else if (!tokens.empty() && tokens[0][0] == '/')
       first = 1;
+    if (first == 1 && checks.addresses &&
+        !label_passes(tokens[0],
+                      checks.origin + out.written.size() + pending.size())) {
+      out.status = 1;
+      out.bad_line = n + 1;
+      return out;
+    }
     for (std::size_t t = first; t < tokens.size(); ++t) {
       if (tokens[t][0] == ';') break; // a comment after the bytes
       int v = value_of(tokens[t]);

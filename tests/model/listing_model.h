@@ -13,4 +13,13 @@ struct ListingOutcome {
   std::size_t blocks = 0;     // block writes, each shown by a mark "T"
 };
 
-ListingOutcome model_listing(std::string_view bytes);
+// What packhex --check-addresses asks for: each address label ("/", hex
+// digits, an optional ":") must give the address of its line's first
+// byte, counted from the origin; one with text joined after its colon is
+// invalid too.
+struct ModelChecks {
+  bool addresses = false;
+  std::uint64_t origin = 0;
+};
+
+ListingOutcome model_listing(std::string_view bytes, ModelChecks checks = {});
