@@ -66,13 +66,13 @@ check_buffered() {
         "$tools/pack_floor_buffered --line=${buffered_line[$s]} $q shape.$s.hex out"
     done
   done
-  # The listing and the bytes are those of the plain runs.
+  # The listing and the bytes are those of the unbuffered runs.
   "$bin/dumphex" -q --buffered r16m.bin out
-  "$bin/dumphex" -q r16m.bin plain.out
-  cmp -s out plain.out || fail "dumphex --buffered: another listing"
+  "$bin/dumphex" -q r16m.bin unbuffered.out
+  cmp -s out unbuffered.out || fail "dumphex --buffered: another listing"
   "$bin/packhex" -q --buffered big.hex out
   cmp -s out big.bin || fail "packhex --buffered: other bytes"
-  rm -f out plain.out
+  rm -f out unbuffered.out
   if command -v strace >/dev/null; then
     same_buffered_calls "$bin/dumphex --buffered random.bin out" \
       "$tools/dump_floor_buffered random.bin out"

@@ -47,15 +47,15 @@ static size_t label_length(uint64_t address) {
 // label grows longer once in 64 KiB of addresses at most: the lines of a
 // piece whose first and last labels are as long are all as long.
 static size_t lines_length(bool labels, uint64_t address, size_t records) {
-  size_t plain = (size_t)kTokens + kLineEnd;
-  if (!labels) return records * plain;
+  size_t unlabelled = (size_t)kTokens + kLineEnd;
+  if (!labels) return records * unlabelled;
   if (records == 0) return 0;
   uint64_t last = address + 16 * (uint64_t)(records - 1);
   if (label_length(address) == label_length(last))
-    return records * (plain + label_length(address));
+    return records * (unlabelled + label_length(address));
   size_t length = 0;
   for (size_t r = 0; r < records; ++r)
-    length += plain + label_length(address + 16 * (uint64_t)r);
+    length += unlabelled + label_length(address + 16 * (uint64_t)r);
   return length;
 }
 

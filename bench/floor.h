@@ -86,7 +86,7 @@ static inline void floor_screen(const struct floor_run *r, const char *text) {
 }
 
 // From the terminal test to the announcement. The names are written as
-// given: the benchmark's names are short and plain, so the programs show
+// given: the benchmark's names are short and simple, so the programs show
 // them unchanged and wrap no line.
 static inline void floor_announce(const struct floor_run *r,
                                   const char *description1,

@@ -139,7 +139,7 @@ cmp -s out big.bin || fail "packhex --check-addresses: other bytes"
 "$bin/packhex" -q --check-addresses check.hex out
 cmp -s out random.bin || fail "dumphex --addresses: other bytes"
 # The listing with its text column packs, the text a comment after the
-# bytes, to the bytes of the plain one.
+# bytes, to the bytes of the one without it.
 "$bin/dumphex" -q random.bin random.hex
 "$bin/dumphex" -q --ascii random.bin random.ascii.hex
 "$bin/packhex" -q random.ascii.hex out
@@ -293,7 +293,7 @@ measure_all() {
     "$bin/dumphex --addresses random.bin out" "$bin/dumphex random.bin out"
   pair "dumphex --ascii / dumphex, 524272-byte file" 1.1 "$reps" \
     "$bin/dumphex --ascii random.bin out" "$bin/dumphex random.bin out"
-  pair "packhex, --ascii listing / plain listing of the 524272-byte file" \
+  pair "packhex, --ascii listing / listing without it, of the 524272-byte file" \
     1.45 "$reps" "$bin/packhex random.ascii.hex out" \
     "$bin/packhex random.hex out"
   pair "packhex --check-addresses / packhex, 100 MiB listing with addresses" \

@@ -1,4 +1,4 @@
-// Scratch files of the fuzz targets, over plain POSIX calls.
+// Scratch files of the fuzz targets, over bare POSIX calls.
 #include "fuzz_files.h"
 
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 namespace {
 
-// Plain storage, so that the exit handler still finds the name after the
-// static strings are gone.
+// An array of its own, so that the exit handler still finds the name after
+// the static strings are gone.
 char scratch_folder[4096];
 
 // Removes the scratch files and their folder when the fuzzer exits.

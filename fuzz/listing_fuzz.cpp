@@ -95,10 +95,10 @@ int pack_file(const PackSettings &settings, const std::string &in,
 // The listing repeated until it is longer than two chunks of --buffered,
 // so that its lines cross their borders and its blocks fill: the same
 // status, and the same bytes, or on invalid input bytes of which the
-// plain run's are a prefix or which are a prefix of them.
+// unbuffered run's are a prefix or which are a prefix of them.
 void check_buffered(const std::uint8_t *data, std::size_t size) {
   static const std::string in = scratch_path("long");
-  static const std::string plain = scratch_path("long.plain");
+  static const std::string unbuffered = scratch_path("long.unbuffered");
   static const std::string buffered = scratch_path("long.buffered");
   if (size == 0) return;
   std::string listing;
@@ -107,11 +107,11 @@ void check_buffered(const std::uint8_t *data, std::size_t size) {
   put_file(in, reinterpret_cast<const std::uint8_t *>(listing.data()),
            listing.size());
   for (bool check : {false, true}) {
-    int status = pack_file({.check_addresses = check}, in, plain);
+    int status = pack_file({.check_addresses = check}, in, unbuffered);
     if (pack_file({.check_addresses = check, .buffered = true}, in, buffered) !=
         status)
       std::abort();
-    std::string a = get_file(plain), b = get_file(buffered);
+    std::string a = get_file(unbuffered), b = get_file(buffered);
     if (status == 0 ? a != b : !a.starts_with(b) && !b.starts_with(a))
       std::abort();
   }

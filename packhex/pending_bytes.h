@@ -1,4 +1,4 @@
-// The bytes of a listing that wait for the next block write: a plain buffer
+// The bytes of a listing that wait for the next block write: a simple buffer
 // that a line's bytes are written into in place, with room made first for
 // the most the line can hold.
 #pragma once

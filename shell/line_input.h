@@ -76,28 +76,3 @@ inline bool line_needs_read(const LineInput &f) {
 inline bool end_test_needs_read(const LineInput &f) {
   return f.chunk_position == f.chunk_length && !f.data_ended;
 }
-
-// The quick way to the next line when it lies whole in the chunk with room
-// for a CR LF and a byte after it, as most lines of a listing do: taken
-// without a read, and the end-of-input test after it (the one below) reads
-// nothing either. False, with nothing taken, for any other line, which
-// read_line then takes. Both run for every line of a listing: inline.
-inline bool take_line_in_chunk(LineInput &f, std::string_view &line) {
-  const unsigned char *chunk = f.chunk.data();
-  std::size_t start = f.chunk_position;
-  std::size_t end = find_line_end(chunk, start, f.chunk_length);
-  unsigned char b = chunk[end];
-  if (end + 2 >= f.chunk_length || b == kEndMark) return false;
-  // A CR LF is one line end; a further LF ends a line of its own.
-  bool cr_lf = (b == '\r') & (chunk[end + 1] == '\n');
-  f.chunk_position = end + 1 + cr_lf;
-  line = {reinterpret_cast<const char *>(chunk) + start, end - start};
-  return true;
-}
-
-// end_of_input right after take_line_in_chunk took a line: the byte after
-// the line lies in the chunk, so only the end mark can end the input there.
-inline bool end_of_input_in_chunk(LineInput &f, FailurePosition where) {
-  return f.chunk[f.chunk_position] == kEndMark &&
-         end_of_input_after_chunk(f, where);
-}

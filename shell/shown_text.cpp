@@ -45,11 +45,11 @@ NameBuffer buffer_for_names(std::size_t longest) {
 std::string_view shown_name(std::string_view name, bool terminal,
                             NameBuffer &buffer) {
   // Most names hold nothing to mask, and are shown as they are.
-  auto plain = [terminal](char ch) {
+  auto as_is = [terminal](char ch) {
     auto b = static_cast<unsigned char>(ch);
     return b >= 32 && (b < 0x7F || !terminal);
   };
-  if (std::all_of(name.begin(), name.end(), plain)) return name;
+  if (std::all_of(name.begin(), name.end(), as_is)) return name;
   name = name.substr(0, std::min(name.size(), buffer.size));
   std::size_t shown = 0;
   for (std::size_t i = 0; i < name.size();) {

@@ -1,4 +1,4 @@
-// --buffered against the plain run: the same listing and the same bytes,
+// --buffered against the unbuffered run: the same listing and the same bytes,
 // messages and statuses, for inputs around every piece border, every
 // listing shape and the options of each program; larger blocks with one
 // mark each; and what is converted reaches the output before a wait.
@@ -74,25 +74,26 @@ TEST(Buffered, DumphexWritesThePlainListing) {
     write_file(dir / "in", bytes.substr(0, size));
     for (const auto &options : option_sets) {
       SCOPED_TRACE(std::to_string(size) + " bytes, " + joined(options));
-      RunResult plain = run(dumphex(), dir, with(options, {"in", "plain"}));
+      RunResult unbuffered =
+          run(dumphex(), dir, with(options, {"in", "unbuffered"}));
       RunResult buffered =
           run(dumphex(), dir, with(options, {"--buffered", "in", "out"}));
-      EXPECT_EQ(plain.status, 0);
+      EXPECT_EQ(unbuffered.status, 0);
       EXPECT_EQ(buffered.status, 0);
       EXPECT_EQ(buffered.screen, announced(dumphex(), "in", "out"));
       EXPECT_EQ(buffered.errors, "");
-      EXPECT_TRUE(read_file(dir / "out") == read_file(dir / "plain"));
+      EXPECT_TRUE(read_file(dir / "out") == read_file(dir / "unbuffered"));
       // From a pipe, which hands out pieces of its own sizes.
       RunResult piped =
           run_piped(dumphex(), dir, "in", with(options, {"-q", "--buffered"}));
       EXPECT_EQ(piped.status, 0) << piped.errors;
-      EXPECT_TRUE(read_file(dir / "piped") == read_file(dir / "plain"));
+      EXPECT_TRUE(read_file(dir / "piped") == read_file(dir / "unbuffered"));
     }
   }
 }
 
 // A file-size limit in the second piece: the report, the status and the
-// line on standard error are the plain run's, and the output holds what
+// line on standard error are the unbuffered run's, and the output holds what
 // the kernel took of the listing, a prefix of it.
 TEST(Buffered, DumphexFailsAsWithoutTheOption) {
   TempDir dir;
@@ -103,18 +104,18 @@ TEST(Buffered, DumphexFailsAsWithoutTheOption) {
     struct rlimit limit = {kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
-  RunResult plain = run(dumphex(), dir, {"in", "out"}, limited);
-  std::string plain_output = read_file(dir / "out");
+  RunResult unbuffered = run(dumphex(), dir, {"in", "out"}, limited);
+  std::string unbuffered_output = read_file(dir / "out");
   RunResult buffered =
       run(dumphex(), dir, {"--buffered", "in", "out"}, limited);
-  EXPECT_EQ(plain.status, 61);
+  EXPECT_EQ(unbuffered.status, 61);
   EXPECT_EQ(buffered.status, 61);
-  EXPECT_EQ(buffered.screen, plain.screen);
-  EXPECT_EQ(buffered.errors, plain.errors);
+  EXPECT_EQ(buffered.screen, unbuffered.screen);
+  EXPECT_EQ(buffered.errors, unbuffered.errors);
   EXPECT_EQ(read_file(dir / "out").size(), kLimit);
   EXPECT_TRUE(read_file(dir / "out") ==
               reference_dump(bytes).substr(0, kLimit));
-  EXPECT_TRUE(plain_output == read_file(dir / "out"));
+  EXPECT_TRUE(unbuffered_output == read_file(dir / "out"));
 }
 
 // Listings of every shape the benchmark and the format know, each about
@@ -177,30 +178,30 @@ std::vector<std::pair<std::string, std::string>> listings() {
   };
 }
 
-// Compares a buffered run with the plain one: the same status, standard
+// Compares a buffered run with the unbuffered one: the same status, standard
 // error and screen but for the marks; the same bytes, or on a failure a
 // prefix of them.
 void expect_same_run(const TempDir &dir, const std::vector<std::string> &opts,
                      const std::string &expected_bytes = {}) {
-  RunResult plain = run(packhex(), dir, with(opts, {"in", "out"}));
-  std::string plain_output = read_file(dir / "out");
+  RunResult unbuffered = run(packhex(), dir, with(opts, {"in", "out"}));
+  std::string unbuffered_output = read_file(dir / "out");
   RunResult buffered =
       run(packhex(), dir, with(opts, {"--buffered", "in", "out"}));
   std::string output = read_file(dir / "out");
-  EXPECT_EQ(buffered.status, plain.status);
-  EXPECT_EQ(buffered.errors, plain.errors);
-  EXPECT_EQ(without_marks(buffered.screen), without_marks(plain.screen));
-  if (plain.status == 0) {
-    EXPECT_TRUE(output == plain_output);
+  EXPECT_EQ(buffered.status, unbuffered.status);
+  EXPECT_EQ(buffered.errors, unbuffered.errors);
+  EXPECT_EQ(without_marks(buffered.screen), without_marks(unbuffered.screen));
+  if (unbuffered.status == 0) {
+    EXPECT_TRUE(output == unbuffered_output);
   } else {
     EXPECT_TRUE(padded_to_16(expected_bytes).starts_with(output))
         << output.size();
   }
   RunResult piped =
       run_piped(packhex(), dir, "in", with(opts, {"-q", "--buffered"}));
-  EXPECT_EQ(piped.status, plain.status);
-  if (plain.status == 0) {
-    EXPECT_TRUE(read_file(dir / "piped") == plain_output);
+  EXPECT_EQ(piped.status, unbuffered.status);
+  if (unbuffered.status == 0) {
+    EXPECT_TRUE(read_file(dir / "piped") == unbuffered_output);
   }
 }
 
@@ -256,8 +257,8 @@ TEST(Buffered, PackhexFaultsAsWithoutTheOption) {
     SCOPED_TRACE("case " + std::to_string(&c - cases.data()));
     TempDir dir;
     write_file(dir / "in", c.listing);
-    RunResult plain = run(packhex(), dir, with(c.options, {"in", "out"}));
-    EXPECT_EQ(plain.status, 1);
+    RunResult unbuffered = run(packhex(), dir, with(c.options, {"in", "out"}));
+    EXPECT_EQ(unbuffered.status, 1);
     expect_same_run(dir, c.options, bytes);
   }
 }
@@ -429,13 +430,14 @@ TEST(Buffered, ATerminalAndAProcFileAsTheInput) {
   EXPECT_TRUE(read_file(dir / "out") ==
               reference_dump(first + "\n" + second + "\n"));
 
-  RunResult plain = run(dumphex(), dir, {"-q", "/proc/version", "plain"});
+  RunResult unbuffered =
+      run(dumphex(), dir, {"-q", "/proc/version", "unbuffered"});
   RunResult buffered =
       run(dumphex(), dir, {"-q", "--buffered", "/proc/version", "out"});
-  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(unbuffered.status, 0);
   EXPECT_EQ(buffered.status, 0);
   EXPECT_FALSE(read_file(dir / "out").empty());
-  EXPECT_TRUE(read_file(dir / "out") == read_file(dir / "plain"));
+  EXPECT_TRUE(read_file(dir / "out") == read_file(dir / "unbuffered"));
 }
 
 } // namespace

@@ -519,11 +519,11 @@ TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
   std::vector<std::string> with_text = options;
   with_text.insert(with_text.end(), {"--ascii", "text.hex"});
   std::vector<std::string> without = options;
-  without.push_back("plain.hex");
+  without.push_back("whole.hex");
   ASSERT_EQ(run_in_folder(dir, with_text).status, 0);
   ASSERT_EQ(run_in_folder(dir, without).status, 0);
   const std::string text = read_file(dir / "text.hex");
-  const std::string plain = read_file(dir / "plain.hex");
+  const std::string whole = read_file(dir / "whole.hex");
   // Line by line: the line without --ascii, then blanks up to the column.
   std::string cut;
   std::size_t lines = 0;
@@ -538,7 +538,7 @@ TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
     cut += line + "\n";
   }
   EXPECT_EQ(lines, 0x1005 / 16 + 2);
-  EXPECT_TRUE(cut == plain);
+  EXPECT_TRUE(cut == whole);
   RunResult r = run_executable(
       packhex().exe,
       {"-q", "--check-addresses", "--origin=13", "text.hex", "back"},

@@ -96,10 +96,10 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
     args.insert(args.end(), {"-q", "bin", "hex"});
     ASSERT_EQ(run_in(dir, dumphex(), args).status, 0);
     std::vector<std::string> lines = lines_of(read_file(dir / "hex"));
-    std::vector<std::string> plain = lines_of(reference_dump(bytes));
-    ASSERT_EQ(lines.size(), plain.size() + 1);
+    std::vector<std::string> unlabelled = lines_of(reference_dump(bytes));
+    ASSERT_EQ(lines.size(), unlabelled.size() + 1);
     for (const auto &[line, label] : c.labels)
-      EXPECT_EQ(lines[line], label + plain[line]);
+      EXPECT_EQ(lines[line], label + unlabelled[line]);
     EXPECT_EQ(lines.back(), c.end);
     // The labels are passed over: the same bytes as without them.
     for (const char *check : {"--quiet", "--check-addresses"}) {
@@ -271,8 +271,8 @@ TEST(CheckAddresses, FindsALostOrAnExtraByte) {
       EXPECT_EQ(read_file(dir / "out"), ""); // nothing pending is written
     }
     // Without the check the labels are passed over, as always.
-    std::vector<std::string> plain = {"-q", "in", "plain"};
-    EXPECT_EQ(run_in(dir, packhex(), plain).status, 0);
+    std::vector<std::string> unchecked = {"-q", "in", "unchecked"};
+    EXPECT_EQ(run_in(dir, packhex(), unchecked).status, 0);
   }
 }
 

@@ -6,7 +6,7 @@ let s:cases = [
       \ ['dump.hex', ['/0000: B4 09 BA 09 01 CD 21 CD 20 48 65 6C 6C 6F 20 66 ',
       \               '/0010:'], 'hexpair'],
       \ ['ascii.hex', ['/0100: 48 65 6C 6C 6F 0D 0A 24 ; |Hello..$|', '/0108:'], 'hexpair'],
-      \ ['plain', ['B4 09 BA 09 01 CD 21 CD ', '20 48 65 6C 6C 6F 20 66 '], 'hexpair'],
+      \ ['unlabelled', ['B4 09 BA 09 01 CD 21 CD ', '20 48 65 6C 6C 6F 20 66 '], 'hexpair'],
       \ ['header.hex', ['; a header', '# of comment lines', '', 'b4 9 0ba'], 'hexpair'],
       \ ['hash', ['# a title, as conf files begin', '41 42'], 'hexpair'],
       \ ['named', ['/start: 41 42'], 'hexpair'],

@@ -49,7 +49,7 @@ Started waiting_for_input(const TempDir &dir, const std::string &exe,
   return s;
 }
 
-// A plain run, converting input without end into /dev/null: dumphex reads
+// An unbuffered run, converting input without end into /dev/null: dumphex reads
 // /dev/zero, packhex a listing from a pipe. The signal comes once it has
 // read a good deal.
 Started converting(const TempDir &dir, const std::string &exe,

@@ -97,7 +97,7 @@ ListingOutcome model_listing(std::string_view bytes, ModelChecks checks) {
       first = tokens.size();
     else if (!tokens.empty() && tokens[0][0] == '/')
       first = 1;
-    if (first == 1 && checks.addresses &&
+    if (first == 1 && tokens[0][0] == '/' && checks.addresses &&
         !label_passes(tokens[0],
                       checks.origin + out.written.size() + pending.size())) {
       out.status = 1;

@@ -1,4 +1,4 @@
-// Test helpers over plain POSIX calls.
+// Test helpers over bare POSIX calls.
 #include "test_support.h"
 
 #include <cerrno>

@@ -131,7 +131,7 @@ TEST(Console, ShownNameMakesEveryNameSafeToPrint) {
     std::string input, in_pipe, on_terminal;
   };
   const std::vector<Case> cases = {
-      {"plain and Cyrillic", "a.com вход", "a.com вход", "a.com вход"},
+      {"ASCII and Cyrillic", "a.com вход", "a.com вход", "a.com вход"},
       {"controls 0 to 31", std::string("a\0\t\x1b\x1f", 5), "a????", "a????"},
       {"code 31 alone", "a\x1f", "a?", "a?"},
       {"blank and tilde are shown beside a control", " ~\x01", " ~?", " ~?"},
@@ -220,7 +220,7 @@ TEST(Utf8, CharactersAsTheStandardHasThem) {
         std::size_t bytes = reference_sequence(text.substr(i));
         if (bytes == 0) {
           bytes = 1;
-          // A byte of no sequence is masked, unless it is plain ASCII.
+          // A byte of no sequence is masked, unless it is ASCII.
           masked += static_cast<unsigned char>(text[i]) < 0x7F ? text[i] : '?';
         } else if (bytes == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {

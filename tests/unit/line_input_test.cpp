@@ -80,45 +80,32 @@ const std::vector<ReadLineCase> kReadLineCases = {
      {{std::string("\0\xff", 2), true}}},
 };
 
-// The two ways to the next line and the end-of-input test after it:
-// read_line alone, and the quick way of a line in the chunk first, as
-// packhex reads.
-enum class Way { read_line, quick_first };
-const Way kWays[] = {Way::read_line, Way::quick_first};
-
 struct LineRead {
   std::string_view line;
   bool end; // the end-of-input test right after the line
 };
 
-LineRead next_line(LineInput &f, std::string &buffer, Way way) {
-  std::string_view line;
-  if (way == Way::quick_first && take_line_in_chunk(f, line))
-    return {line, end_of_input_in_chunk(f, kHere)};
-  line = read_line(f, buffer, kHere);
+// The next line and the end-of-input test after it.
+LineRead next_line(LineInput &f, std::string &buffer) {
+  std::string_view line = read_line(f, buffer, kHere);
   return {line, end_of_input(f, kHere)};
 }
 
-std::string way_name(Way way) {
-  return way == Way::read_line ? "read_line" : "quick way first";
-}
-
 TEST(ReadLine, HandsOutLinesAndTheEndOfInput) {
-  for (Way way : kWays)
-    for (const ReadLineCase &c : kReadLineCases) {
-      SCOPED_TRACE(way_name(way) + ": " + c.name);
-      TempDir dir;
-      const std::string name = dir / "in";
-      write_file(name, c.bytes);
-      LineInput f;
-      open_for_line_reading(f, name, kHere);
-      std::string buffer;
-      for (const Line &expected : c.lines) {
-        LineRead read = next_line(f, buffer, way);
-        EXPECT_EQ(read.end, expected.end_after);
-        EXPECT_EQ(read.line, expected.text); // the view holds past the test
-      }
+  for (const ReadLineCase &c : kReadLineCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string name = dir / "in";
+    write_file(name, c.bytes);
+    LineInput f;
+    open_for_line_reading(f, name, kHere);
+    std::string buffer;
+    for (const Line &expected : c.lines) {
+      LineRead read = next_line(f, buffer);
+      EXPECT_EQ(read.end, expected.end_after);
+      EXPECT_EQ(read.line, expected.text); // the view holds past the test
     }
+  }
 }
 
 // Text bytes next to the line-end bytes in code, and above 7Fh.
@@ -131,7 +118,7 @@ std::string text_of_length(std::size_t n) {
   return line;
 }
 
-std::vector<std::string> read_all_lines(const std::string &bytes, Way way) {
+std::vector<std::string> read_all_lines(const std::string &bytes) {
   TempDir dir;
   const std::string name = dir / "in";
   write_file(name, bytes);
@@ -141,7 +128,7 @@ std::vector<std::string> read_all_lines(const std::string &bytes, Way way) {
   std::string buffer;
   bool end = end_of_input(f, kHere);
   while (!end) {
-    LineRead read = next_line(f, buffer, way);
+    LineRead read = next_line(f, buffer);
     end = read.end;
     lines.emplace_back(read.line); // the view holds across the end test
   }
@@ -151,28 +138,26 @@ std::vector<std::string> read_all_lines(const std::string &bytes, Way way) {
 // Lines of every length from 0 to 300 put every line end at every place of
 // the 128-byte chunks and of the blocks searched within them.
 TEST(ReadLine, EveryLineEndAtEveryPlaceOfAChunk) {
-  for (Way way : kWays)
-    for (std::string end : {"\r\n", "\n", "\r"}) {
-      SCOPED_TRACE(way_name(way) + ", " + testing::PrintToString(end));
-      std::string bytes;
-      std::vector<std::string> expected;
-      for (std::size_t n = 0; n <= 300; ++n) {
-        expected.push_back(text_of_length(n));
-        bytes += expected.back() + end;
-      }
-      EXPECT_TRUE(read_all_lines(bytes, way) == expected);
+  for (std::string end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t n = 0; n <= 300; ++n) {
+      expected.push_back(text_of_length(n));
+      bytes += expected.back() + end;
     }
+    EXPECT_TRUE(read_all_lines(bytes) == expected);
+  }
 }
 
 TEST(ReadLine, AnEndMarkAtEveryPlaceOfAChunk) {
-  for (Way way : kWays)
-    for (std::size_t n = 0; n <= 300; ++n) {
-      SCOPED_TRACE(way_name(way) + ", " + std::to_string(n));
-      std::string line = text_of_length(n);
-      std::vector<std::string> expected;
-      if (n > 0) expected.push_back(line);
-      EXPECT_TRUE(read_all_lines(line + "\x1a" + "41\r\n", way) == expected);
-    }
+  for (std::size_t n = 0; n <= 300; ++n) {
+    SCOPED_TRACE(n);
+    std::string line = text_of_length(n);
+    std::vector<std::string> expected;
+    if (n > 0) expected.push_back(line);
+    EXPECT_TRUE(read_all_lines(line + "\x1a" + "41\r\n") == expected);
+  }
 }
 
 // Each search, from every start to every length of a buffer with one line
@@ -181,10 +166,10 @@ using Search = std::size_t (*)(const unsigned char *, std::size_t, std::size_t);
 
 // Text bytes, and text with bytes just around the line-end ones (09h, 0Bh,
 // 19h, 1Bh), which a word test must not mistake and must not let hide one.
-const std::string kPlainText(40, 'x');
+const std::string kTextOnly(40, 'x');
 
 void check_search(Search search) {
-  for (const std::string &text : {text_of_length(40), kPlainText})
+  for (const std::string &text : {text_of_length(40), kTextOnly})
     for (int end : {int{'\r'}, int{'\n'}, int{kEndMark}, 0}) {
       for (std::size_t at = 0; at < 40; ++at) {
         std::string bytes = text;
