@@ -56,12 +56,14 @@ void put_lines_of_one_stride(const unsigned char *records, std::size_t count,
     }
     after += kTextLength;
   }
-  // A character at a time: a line end is one or two, and a call to copy
-  // them would cost more than the tokens.
-  for (std::size_t r = 0; r < count; ++r) {
-    char *end = after + r * stride;
-    for (char c : shape.line_end)
-      *end++ = c;
+  // A loop for each of the two line ends, so that each store is one of
+  // known size.
+  if (shape.line_end.size() == 2) {
+    for (std::size_t r = 0; r < count; ++r)
+      std::memcpy(after + r * stride, "\r\n", 2);
+  } else {
+    for (std::size_t r = 0; r < count; ++r)
+      after[r * stride] = '\n';
   }
 }
 

@@ -15,7 +15,7 @@
 struct LineShape {
   bool addresses = false;    // a label "/0100: " before the tokens
   bool text = false;         // "; |", the bytes as text and "|" after them
-  std::string_view line_end; // "\r\n", or "\n" with --lf
+  std::string_view line_end; // "\r\n", or "\n" with --lf: no other
 };
 
 // The longest line and its line end: a label "/" of 16 digits ": ", 16

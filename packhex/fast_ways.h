@@ -10,34 +10,74 @@
 
 #include "line_end_search.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
-// Listing lines from a line's start, as the ways are given them: the rest
+// Listing lines from a line's start, as the ways are given them: the text
 // of a chunk, in which a line is whole when its line end (CR LF, a lone CR
-// or a lone LF) and the byte after it lie in the text and that byte is no
-// end mark, so that the line is not the last one; or one line read whole
-// (`alone`), which holds no line end, and ends with the text.
+// or a lone LF) lies in the text, which never ends with a CR that may be
+// the first half of a CR LF; a line ended by the end mark, or by the text's
+// end, is not whole. Or one line read whole (`alone`), which holds no line
+// end and ends with the text.
 struct Lines {
   std::string_view text;
   bool alone = false;
 };
 
-// What a way took from the start of the lines.
+// What a way took from the start of the lines; small enough to come back
+// in registers, as a way is called for every run of lines.
 struct Taken {
   std::size_t characters = 0; // of the lines, with their line ends
-  std::size_t lines = 0;
-  std::size_t bytes = 0; // written at the way's out
+  std::uint32_t lines = 0;    // a chunk holds fewer than 2^32 lines
+  std::uint32_t bytes = 0;    // written at the way's out
 };
 
 // A way: takes whole lines from the start of `lines` as long as it
 // recognises them and fewer than `most` bytes are written, their bytes at
 // out, which has room for way_room(lines.text.size()) bytes; nothing, with
-// out's bytes undefined, when it does not take the first line. A line with
-// a label token is taken only as the first line of the lines given, so
-// that the caller can check that label first.
-using FastWay = Taken (*)(const Lines &lines, char *out, std::size_t most);
+// out's bytes undefined, when it does not take the first line. The first
+// line is whole, and ends at `first_end`. A line with a label token is
+// taken only as the first line of the lines given, so that the caller can
+// check that label first.
+using TakeLines = Taken (*)(const Lines &lines, std::size_t first_end,
+                            char *out, std::size_t most);
+
+// The classes of a line's first byte (a line end for an empty line) that a
+// way may begin with, as bits.
+enum FirstByte : std::uint8_t {
+  kHexDigitFirst = 1,
+  kZeroFirst = 2,      // "0"
+  kLineEndFirst = 4,   // CR or LF: an empty line
+  kNoCommentFirst = 8, // anything but ";" and "#"
+};
+
+// The classes of each byte.
+constexpr auto kFirstByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
+               (c >= 'a' && c <= 'f');
+    classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
+        (hex ? kHexDigitFirst : 0) | (c == '0' ? kZeroFirst : 0) |
+        (c == '\r' || c == '\n' ? kLineEndFirst : 0) |
+        (c != ';' && c != '#' ? kNoCommentFirst : 0));
+  }
+  return classes;
+}();
+
+// A way, and the classes of a line's first byte without one of which it
+// takes no line: a line that another byte begins is not given to it.
+struct FastWay {
+  std::uint8_t begins;
+  TakeLines take;
+};
+
+inline bool may_begin(const FastWay &way, unsigned char first) {
+  return (kFirstByteClasses[first] & way.begins) != 0;
+}
 
 // The room at out for any way on n characters: a byte per token and
 // separator, and sixteen more, as the vector ways store sixteen at a time.
@@ -50,25 +90,20 @@ constexpr std::size_t way_room(std::size_t n) {
 // HEXPAIR_FAST_PATHS.
 std::span<const FastWay> fast_ways();
 
-// Where none follows: the line that ends at `end` may not be taken.
+// What next_line_start gives where no line ends at `end`.
 constexpr std::size_t kNoNextLine = static_cast<std::size_t>(-1);
 
-// The start of the line after the one that ends at `end` (at a CR or an
-// LF in a chunk, at the text's end for a line alone), or kNoNextLine when
-// that line is not whole: its end is no CR or LF, or the byte after its
-// line end is not in the text or is the end mark.
+// The start of the line after the one that ends at `end` (at its CR or LF,
+// or at the text's end for a line alone), or kNoNextLine where that line is
+// not whole.
 inline std::size_t next_line_start(const Lines &lines, std::size_t end) {
   const std::string_view t = lines.text;
-  if (lines.alone) return end == t.size() ? end : kNoNextLine;
-  if (end >= t.size()) return kNoNextLine;
+  if (end >= t.size())
+    return lines.alone && end == t.size() ? end : kNoNextLine;
   const auto b = static_cast<unsigned char>(t[end]);
-  if (b != '\r' && b != '\n') return kNoNextLine;
+  if (lines.alone || (b != '\r' && b != '\n')) return kNoNextLine;
   // A CR LF is one line end; a further LF ends a line of its own.
-  std::size_t next = end + 1;
-  if (b == '\r' && next < t.size() && t[next] == '\n') ++next;
-  if (next >= t.size() || static_cast<unsigned char>(t[next]) == kEndMark)
-    return kNoNextLine;
-  return next;
+  return end + 1 + (b == '\r' && t[end + 1] == '\n');
 }
 
 // The end of the line that starts at `at`: its CR, LF or end mark, or the

@@ -84,7 +84,7 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
                             bool check_addresses) {
   const Lines lines{
       {reinterpret_cast<const char *>(f.chunk.data()) + f.chunk_position,
-       f.chunk_length - f.chunk_position},
+       chunk_text_end(f) - f.chunk_position},
       false};
   LinesTaken t = take(lines, pass, block, check_addresses, f.file);
   f.chunk_position += t.characters;
@@ -156,6 +156,18 @@ int pack_listing(Run &run, const PackSettings &settings,
       !S_ISREG(stat_of(input.file, at::open_input).st_mode);
   if (last) write_block(run, files.output, pass); // an empty listing
   int status = kExitSuccess;
+  // The end-of-input test, and the last block where the input ends there.
+  // Whatever is converted goes out before the test waits; that block is
+  // the last one where the input ends then.
+  auto at_end = [&] {
+    bool written = write_before_wait && pass.pending.size > 0 &&
+                   end_test_needs_read(input);
+    if (written) write_block(run, files.output, pass);
+    InputWait wait(line_open_on_terminal(run.console));
+    bool end = end_of_input(input, at::end_test);
+    if (end && !written) write_block(run, files.output, pass);
+    return end;
+  };
   while (!last) {
     LinesTaken t = take_chunk_lines(input, pass, pace.block, check);
     pass.line_number += t.lines;
@@ -166,12 +178,16 @@ int pack_listing(Run &run, const PackSettings &settings,
       status = kExitInvalidInput;
       break;
     }
+    // The end test before the block test, as at every line end: the block
+    // of the last line is the last one.
+    if ((last = at_end())) break;
     if (pass.pending.size >= pace.block) {
       write_block(run, files.output, pass);
       continue;
     }
-    // A line that the chunk does not hold whole, or the last one: read
-    // alone. Whatever is converted goes out before a read that may wait.
+    // The run stopped before a line that the chunk does not hold whole:
+    // that line is read alone, and whatever is converted goes out before a
+    // read that may wait.
     ++pass.line_number;
     if (write_before_wait && pass.pending.size > 0 && line_needs_read(input))
       write_block(run, files.output, pass);
@@ -187,16 +203,7 @@ int pack_listing(Run &run, const PackSettings &settings,
       status = kExitInvalidInput;
       break;
     }
-    // Written before the end test waits, the block is the last one where
-    // the input ends there.
-    bool written = write_before_wait && pass.pending.size > 0 &&
-                   end_test_needs_read(input);
-    if (written) write_block(run, files.output, pass);
-    {
-      InputWait wait(line_open_on_terminal(run.console));
-      last = end_of_input(input, at::end_test);
-    }
-    if ((last && !written) || pass.pending.size >= pace.block)
+    if (!(last = at_end()) && pass.pending.size >= pace.block)
       write_block(run, files.output, pass);
   }
   if (status == kExitInvalidInput) {

@@ -29,9 +29,10 @@ struct LinesTaken {
   std::string_view fault_line;
 };
 
-// Appends the bytes of the lines from the start of `lines` to the pending
-// bytes, while fewer than `block` are pending (a line alone is always
-// taken), up to the first line that is not whole in a chunk, or that has a
-// fault. Throws std::bad_alloc when the pending bytes cannot grow.
+// Appends the bytes of the lines from the start of `lines` (the text of a
+// chunk, chunk_text_end, or a line alone) to the pending bytes, while fewer
+// than `block` are pending (a line alone is always taken), up to the first
+// line that is not whole or that has a fault. Throws std::bad_alloc when
+// the pending bytes cannot grow.
 LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
                       std::size_t block, const LabelCheck &check);

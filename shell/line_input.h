@@ -62,6 +62,14 @@ inline bool end_of_input(LineInput &f, FailurePosition where) {
   return end_of_input_after_chunk(f, where);
 }
 
+// The end of the text from the chunk's position whose lines may be taken
+// as they stand: all of the chunk but a CR at its very end, which may be
+// the first half of a CR LF.
+inline std::size_t chunk_text_end(const LineInput &f) {
+  std::size_t end = f.chunk_length;
+  return end > f.chunk_position && f.chunk[end - 1] == '\r' ? end - 1 : end;
+}
+
 // True when the next line, with its line end, is not all in the chunk: the
 // reading of it will read, and may wait on a FIFO or a terminal.
 inline bool line_needs_read(const LineInput &f) {

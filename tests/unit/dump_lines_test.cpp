@@ -12,9 +12,10 @@
 namespace {
 
 // The line of the first `count` bytes of the record, without its line end.
-std::string format_dump_line(const std::array<unsigned char, kRecordLength> &record,
-                             std::size_t count,
-                             std::optional<std::uint64_t> address, bool text) {
+std::string
+format_dump_line(const std::array<unsigned char, kRecordLength> &record,
+                 std::size_t count, std::optional<std::uint64_t> address,
+                 bool text) {
   std::array<char, kLongestDumpLine> room;
   std::size_t length =
       put_short_line(record.data(), count, address.value_or(0),

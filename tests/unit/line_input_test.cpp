@@ -160,6 +160,24 @@ TEST(ReadLine, AnEndMarkAtEveryPlaceOfAChunk) {
   }
 }
 
+// The text of a chunk whose lines may be taken as they stand: all of it
+// but a CR at its very end.
+TEST(ChunkText, AllButACrAtItsEnd) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"", 0},       {"ab", 2},   {"ab\rc", 4}, {"ab\r", 2},
+      {"ab\r\n", 4}, {"ab\n", 3}, {"\r", 0},    {"ab\r\r", 3},
+  };
+  for (const auto &[text, end] : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string chunk = "xy" + text; // from a position past the chunk's start
+    LineInput f;
+    f.chunk = {reinterpret_cast<unsigned char *>(chunk.data()), chunk.size()};
+    f.chunk_length = chunk.size();
+    f.chunk_position = 2;
+    EXPECT_EQ(chunk_text_end(f), 2 + end);
+  }
+}
+
 // Each search, from every start to every length of a buffer with one line
 // end at every place, or none, gives what a byte-by-byte look gives.
 using Search = std::size_t (*)(const unsigned char *, std::size_t, std::size_t);

@@ -331,32 +331,38 @@ struct WayResult {
   std::string bytes;
 };
 
-WayResult try_way(FastWay way, const Lines &lines, std::size_t line_length,
-                  std::size_t line_end) {
+WayResult try_way(const FastWay &way, const Lines &lines,
+                  std::size_t line_length, std::size_t line_end) {
+  // A way is given no line whose first byte it does not begin with, nor
+  // an empty text.
+  if (lines.text.empty() ||
+      !may_begin(way, static_cast<unsigned char>(lines.text[0])))
+    return {};
   std::string out(way_room(lines.text.size()), '\0');
-  Taken t = way(lines, out.data(), 1 << 20);
+  Taken t = way.take(lines, line_length, out.data(), 1 << 20);
   if (t.lines == 0) return {};
-  // The next line of the chunk is not whole: the way takes one line.
   EXPECT_EQ(t.lines, 1u);
   EXPECT_EQ(t.characters, line_length + line_end);
   return {true, out.substr(0, t.bytes)};
 }
 
-// Each fast way takes the line with the rule's bytes, or declines it; and
-// together they leave only the lines that the rule needs: a comment line,
-// a line with an invalid token, and an empty line read alone.
+// Each fast way takes the line with the rule's bytes, or declines it, or
+// is not given it for its first byte; and together they leave only the
+// lines that the rule needs: a comment line, a line with an invalid token,
+// and an empty line read alone.
 void expect_fast_ways_as_the_rule(const std::string &line) {
   PendingBytes by_rule;
   LineFault fault = line_bytes_by_rule(line, by_rule);
   for (bool alone : {true, false})
     for (const char *next : kNextLines) {
       std::string chunk = chunk_of(line, next);
-      const Lines lines{alone ? std::string_view(chunk).substr(0, line.size())
-                              : std::string_view(chunk),
-                        alone};
+      // In a chunk, the line and its line end are the whole lines; the
+      // next line's digits lie after them, for a way that reads too far.
       const std::size_t line_end = alone ? 0 : next[1] == '\n' ? 2 : 1;
+      const Lines lines{
+          std::string_view(chunk).substr(0, line.size() + line_end), alone};
       bool any = false;
-      for (FastWay way : fast_ways()) {
+      for (const FastWay &way : fast_ways()) {
         WayResult r = try_way(way, lines, line.size(), line_end);
         ASSERT_FALSE(testing::Test::HasFailure())
             << testing::PrintToString(line);

@@ -1,6 +1,7 @@
 // Runs of lines through take_lines: the lines of a chunk are taken as the
 // rule would take them one by one, and left where the loop must decide: a
 // fault, the last line, a line the chunk does not hold, a full block.
+#include "line_input.h"
 #include "listing_line.h"
 #include "listing_model.h"
 #include "take_lines.h"
@@ -18,10 +19,18 @@ struct TakenRun {
   std::string bytes;
 };
 
-TakenRun take_all(const std::string &text, std::size_t block = 1 << 20,
+// The text of a chunk that holds it, as the loop gives it.
+std::string_view chunk_text(std::string &text) {
+  LineInput f;
+  f.chunk = {reinterpret_cast<unsigned char *>(text.data()), text.size()};
+  f.chunk_length = text.size();
+  return std::string_view(text).substr(0, chunk_text_end(f));
+}
+
+TakenRun take_all(std::string text, std::size_t block = 1 << 20,
                   LabelCheck check = {}) {
   PendingBytes pending;
-  LinesTaken t = take_lines({text, false}, pending, block, check);
+  LinesTaken t = take_lines({chunk_text(text), false}, pending, block, check);
   return {t.lines, t.characters, std::string(pending_view(pending))};
 }
 
@@ -32,11 +41,12 @@ TEST(TakeLines, TakesWhatTheLoopTakesAndStopsWhereItMustDecide) {
     std::string bytes;
   };
   const Case cases[] = {
-      // Dump lines, a hand-written one and an empty one; the last line is
-      // the loop's: the chunk does not hold the byte after its end.
-      {"AB CD\r\n01 02\r\n\r\n1 0002\r\nEF\r\n", 4, 24,
-       "\xAB\xCD\x01\x02\x01\x02"},
-      // Tokens with leading zeros, eight and more of them.
+      // Dump lines, a hand-written one and an empty one, to the last line
+      // end.
+      {"AB CD\r\n01 02\r\n\r\n1 0002\r\nEF\r\n", 5, 28,
+       "\xAB\xCD\x01\x02\x01\x02\xEF"},
+      // Tokens with leading zeros, eight and more of them; the line after
+      // the last line end is not whole.
       {"000000AB 0041 7 000\r\n0000000000000001\r\n.", 2, 39,
        std::string("\xAB\x41\x07\x00\x01", 5)},
       // All as wide as the first: a fixed stride apart.
@@ -47,18 +57,19 @@ TEST(TakeLines, TakesWhatTheLoopTakesAndStopsWhereItMustDecide) {
       {"AB\r\nCD\r\n1FF\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       {"AB\r\nCD\r\n00000001FF\r\nEF\r\n", 2, 8, "\xAB\xCD"},
       {"AB\r\nCD\r\n000000AB 010000CD\r\nEF\r\n", 2, 8, "\xAB\xCD"},
-      // The end mark after a line makes it the last: the loop's.
-      {"AB\nCD\n\x1a rest", 1, 3, "\xAB"},
-      {"AB CD\r\nEF 01\r\n\x1a", 1, 7, "\xAB\xCD"},
+      // The end mark ends the data: a line it ends is not whole.
+      {"AB\nCD\n\x1a rest", 2, 6, "\xAB\xCD"},
+      {"AB CD\r\nEF 01\x1a\r\n", 1, 7, "\xAB\xCD"},
+      {"\x1a\r\nAB\r\n", 0, 0, ""},
       // Lone CR and lone LF ends, and a CR LF after a lone LF.
       {"AB\rCD\nEF\n\r\n12 34\r\n.", 5, 18, "\xAB\xCD\xEF\x12\x34"},
-      // A column of bytes, then dump lines, then a column again, up to the
-      // byte after the last line end; and a column whose last line end is
-      // the text's last byte.
+      // A column of bytes, then dump lines, then a column again.
       {"ab\ncd\nef\n01 02 03\n04\n05\n06\n.", 7, 27,
        "\xAB\xCD\xEF\x01\x02\x03\x04\x05\x06"},
-      {"ab\r\ncd\r\nef\r\n", 2, 8, "\xAB\xCD"},
+      {"ab\r\ncd\r\nef\r\n", 3, 12, "\xAB\xCD\xEF"},
+      // A CR at the chunk's end may be the first half of a CR LF.
       {"ab\rcd\ref\r", 2, 6, "\xAB\xCD"},
+      {"ab cd\rcd\r", 1, 6, "\xAB\xCD"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -99,17 +110,17 @@ TEST(TakeLines, LabelsAreCheckedAgainstTheirLinesAddresses) {
 // where the lines before it moved the address.
 TEST(TakeLines, TheFaultComesWithItsLine) {
   PendingBytes pending;
-  LinesTaken t =
-      take_lines({"41 4G 42\r\n43\r\n.", false}, pending, 1 << 20, {});
+  std::string text = "41 4G 42\r\n43\r\n.";
+  LinesTaken t = take_lines({chunk_text(text), false}, pending, 1 << 20, {});
   EXPECT_EQ(t.lines, 0u);
   EXPECT_EQ(t.characters, 0u);
   EXPECT_EQ(t.fault.kind, Fault::not_a_hex_digit);
   EXPECT_EQ(t.fault_line, "41 4G 42");
   EXPECT_EQ(fault_token(t.fault, t.fault_line), "4G");
   EXPECT_EQ(pending.size, 0u);
-  const std::string text = "41\r\n42\r\n/0003: 43\r\n/0003: 44\r\n.";
+  std::string labelled = "41\r\n42\r\n/0003: 43\r\n/0003: 44\r\n.";
   PendingBytes more;
-  t = take_lines({text, false}, more, 1 << 20, {true, 1});
+  t = take_lines({chunk_text(labelled), false}, more, 1 << 20, {true, 1});
   EXPECT_EQ(t.lines, 3u);
   EXPECT_EQ(t.fault.kind, Fault::address_mismatch);
   EXPECT_EQ(t.fault_line, "/0003: 44");
@@ -163,7 +174,7 @@ TEST(TakeLines, ARunGivesWhatTheRuleGivesLineByLine) {
     SCOPED_TRACE(testing::PrintToString(text));
     std::size_t block = random() % 2 ? 1 << 20 : random() % 64 + 1;
     PendingBytes pending;
-    LinesTaken t = take_lines({text, false}, pending, block, {});
+    LinesTaken t = take_lines({chunk_text(text), false}, pending, block, {});
     // The rule, line by line, as the model cuts the lines.
     PendingBytes expected;
     std::size_t taken = 0;
