@@ -192,6 +192,41 @@ TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
   EXPECT_EQ(problem_text(c), "option '--=' is ambiguous; possibilities:" + all);
 }
 
+// A table as full as one may be: an abbreviation of every name is told
+// whole, each name once, and nothing is written past the problem's room
+// (the sanitizer build runs this too).
+TEST(CommandLine, AnAbbreviationOfEveryOptionOfAFullTableIsToldWhole) {
+  constexpr auto kFull = option_table({
+      {"a1", no_argument, nullptr, kFirstOwnOption},
+      {"a2", no_argument, nullptr, kFirstOwnOption + 1},
+      {"a3", no_argument, nullptr, kFirstOwnOption + 2},
+      {"a4", no_argument, nullptr, kFirstOwnOption + 3},
+      {"a5", no_argument, nullptr, kFirstOwnOption + 4},
+      {"a6", no_argument, nullptr, kFirstOwnOption + 5},
+      {"a7", no_argument, nullptr, kFirstOwnOption + 6},
+      {"a8", no_argument, nullptr, kFirstOwnOption + 7},
+      {"a9", no_argument, nullptr, kFirstOwnOption + 8},
+      {"a10", no_argument, nullptr, kFirstOwnOption + 9},
+      {"a11", no_argument, nullptr, kFirstOwnOption + 10},
+      {"a12", no_argument, nullptr, kFirstOwnOption + 11},
+      {"a13", required_argument, nullptr, kFirstOwnOption + 12},
+  });
+  static_assert(kFull.size() == kMostOptions + 1);
+  Arguments args({"--=x", "in", "out"});
+  CommandLine c;
+  start_reading(c, "prog", kFull, args.argc(), args.pointers.data());
+  while (next_option(c) != 0) {
+  }
+  finish_reading(c);
+  std::string all;
+  for (const option &o : kFull)
+    if (o.name) all += std::string(" '--") + o.name + "'";
+  EXPECT_EQ(c.request, Request::usage);
+  EXPECT_EQ(problem_text(c),
+            "option '--=x' is ambiguous; possibilities:" + all);
+  EXPECT_EQ(c.program, "prog"); // the member after the problem
+}
+
 TEST(CommandLine, AProgramsRuleIsToldUnlessSomethingCameFirst) {
   const std::string invalid =
       "invalid origin '1x': hex digits that fit 64 bits, with 0x or without";
