@@ -29,6 +29,13 @@ constexpr int kFirstOwnOption = 256;
 // The most options a table holds, the shared ones included: the usage line
 // of an ambiguous abbreviation has room to name them all.
 constexpr std::size_t kMostOptions = 16;
+// The pieces of the longest usage problem, an abbreviation of every option
+// of a full table: "option '", the argument, "' is ambiguous;
+// possibilities:", then " '--", the name and "'" for each option.
+constexpr std::size_t kAmbiguityHead = 3;
+constexpr std::size_t kPiecesPerName = 3;
+constexpr std::size_t kMostProblemPieces =
+    kAmbiguityHead + kPiecesPerName * kMostOptions;
 
 // A program's option table: the shared options, its own, and the zero
 // entry that ends the table for getopt_long. The compiler sizes it.
@@ -56,7 +63,7 @@ struct CommandLine {
   // For Request::usage: what is wrong, for the line on standard error, in
   // pieces: words, an argument as given (it may hold any byte), words; for
   // an ambiguous abbreviation three more for each option it may stand for.
-  std::array<std::string_view, 3 + 3 * kMostOptions> problem;
+  std::array<std::string_view, kMostProblemPieces> problem;
 
   // The reading: the program's name and table, the arguments of main
   // (all of them outlive the reading), the value of the option last handed
