@@ -50,7 +50,9 @@ sigset_t taken_signals() {
 }
 
 bool is_taken(int sig) {
-  return sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+  for (int taken : kTaken)
+    if (sig == taken) return true;
+  return false;
 }
 
 #ifdef HEXPAIR_COVERAGE
