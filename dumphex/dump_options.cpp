@@ -1,32 +1,10 @@
-// The table of dumphex's options, and the reading of its own.
+// The reading of dumphex's own options, and the byte counts of --skip and
+// --length.
 #include "dump_options.h"
 
 #include "address_label.h"
 
 namespace {
-
-enum : int {
-  kExact = kFirstOwnOption,
-  kAddresses,
-  kOrigin,
-  kAscii,
-  kSkip,
-  kLength,
-  kLf,
-  kBuffered
-};
-
-// In this order in the usage line of an ambiguous abbreviation.
-constexpr auto kOptions = option_table({
-    {"exact", no_argument, nullptr, kExact},
-    {"addresses", no_argument, nullptr, kAddresses},
-    {"origin", required_argument, nullptr, kOrigin},
-    {"ascii", no_argument, nullptr, kAscii},
-    {"skip", required_argument, nullptr, kSkip},
-    {"length", required_argument, nullptr, kLength},
-    {"lf", no_argument, nullptr, kLf},
-    {"buffered", no_argument, nullptr, kBuffered},
-});
 
 std::optional<std::uint64_t> decimal_number(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
@@ -85,31 +63,31 @@ DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv) {
   DumpSettings settings;
-  start_reading(command, program, kOptions, argc, argv);
+  start_reading(command, program, kDumpOptions.getopt, argc, argv);
   while (int code = next_option(command)) {
     switch (code) {
-    case kExact:
+    case dump_option::exact:
       settings.exact = true;
       break;
-    case kAddresses:
+    case dump_option::addresses:
       settings.addresses = true;
       break;
-    case kOrigin:
+    case dump_option::origin:
       settings.origin = origin_value(command);
       break;
-    case kAscii:
+    case dump_option::ascii:
       settings.ascii = true;
       break;
-    case kSkip:
+    case dump_option::skip:
       settings.skip = count_value(command, "invalid skip '").value_or(0);
       break;
-    case kLength:
+    case dump_option::length:
       settings.length = count_value(command, "invalid length '");
       break;
-    case kLf:
+    case dump_option::lf:
       settings.lf = true;
       break;
-    case kBuffered:
+    case dump_option::buffered:
       settings.buffered = true;
       break;
     }

@@ -1,4 +1,5 @@
-// dumphex's own options: what they ask for, and the rule between them.
+// dumphex's own options: their table, what they ask for, and the rule
+// between them.
 #pragma once
 
 #include "command_line.h"
@@ -6,6 +7,37 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+// The codes of dumphex's own options, as the reader hands them on.
+namespace dump_option {
+enum : int {
+  exact = kFirstOwnOption,
+  addresses,
+  origin,
+  ascii,
+  skip,
+  length,
+  lf,
+  buffered
+};
+} // namespace dump_option
+
+// In this order in --help, and in the usage line of an ambiguous
+// abbreviation after the shared ones.
+inline constexpr auto kDumpOptions = option_table({
+    {"exact", dump_option::exact, "", "последняя строка - только байты файла"},
+    {"addresses", dump_option::addresses, "",
+     "адрес в начале каждой строки (/0100:)"},
+    {"origin", dump_option::origin, "HEX",
+     "адрес первого байта (с --addresses)"},
+    {"ascii", dump_option::ascii, "", "байты строки ещё и текстом (; |Hello|)"},
+    {"skip", dump_option::skip, "N",
+     "пропустить N байтов файла (0x10, 4K, 1M, 1G)"},
+    {"length", dump_option::length, "L", "не больше L байтов"},
+    {"lf", dump_option::lf, "", "конец строки - LF вместо CR LF"},
+    {"buffered", dump_option::buffered, "",
+     "читать и писать большими кусками (быстрее)"},
+});
 
 struct DumpSettings {
   bool exact = false;                  // --exact: the last line as long as

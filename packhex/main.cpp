@@ -4,18 +4,13 @@
 #include "run_frame.h"
 
 namespace {
-constexpr std::string_view kOptionHelp[] = {
-    "      --check-addresses сверять адреса-метки (/0100:) со счётом байтов",
-    "      --origin=HEX      адрес первого байта (с --check-addresses)",
-    "      --buffered        читать и писать большими кусками (быстрее)",
-};
 const Program kPackhex{
     .name = "packhex",
     .description1 = "  Программа трансляции машинных кодов из",
     .description2 = "      текстового формата в двоичный.",
     .usage_format = "Формат: PACKHEX filename1 filename2",
     .usage_input = "        filename1 - имя исходного текстового файла",
-    .option_help = kOptionHelp,
+    .options = kPackOptions.entries,
     .line_reserve = 256, // a listing line of 128 tokens and their blanks
 };
 } // namespace

@@ -1,32 +1,20 @@
-// The table of packhex's options, and the reading of its own.
+// The reading of packhex's own options.
 #include "pack_options.h"
-
-namespace {
-
-enum : int { kCheckAddresses = kFirstOwnOption, kOrigin, kBuffered };
-
-constexpr auto kOptions = option_table({
-    {"check-addresses", no_argument, nullptr, kCheckAddresses},
-    {"origin", required_argument, nullptr, kOrigin},
-    {"buffered", no_argument, nullptr, kBuffered},
-});
-
-} // namespace
 
 PackSettings read_pack_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv) {
   PackSettings settings;
-  start_reading(command, program, kOptions, argc, argv);
+  start_reading(command, program, kPackOptions.getopt, argc, argv);
   while (int code = next_option(command)) {
     switch (code) {
-    case kCheckAddresses:
+    case pack_option::check_addresses:
       settings.check_addresses = true;
       break;
-    case kOrigin:
+    case pack_option::origin:
       settings.origin = origin_value(command);
       break;
-    case kBuffered:
+    case pack_option::buffered:
       settings.buffered = true;
       break;
     }

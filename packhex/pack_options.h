@@ -1,4 +1,5 @@
-// packhex's own options: what they ask for, and the rule between them.
+// packhex's own options: their table, what they ask for, and the rule
+// between them.
 #pragma once
 
 #include "command_line.h"
@@ -6,6 +7,22 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+// The codes of packhex's own options, as the reader hands them on.
+namespace pack_option {
+enum : int { check_addresses = kFirstOwnOption, origin, buffered };
+} // namespace pack_option
+
+// In this order in --help, and in the usage line of an ambiguous
+// abbreviation after the shared ones.
+inline constexpr auto kPackOptions = option_table({
+    {"check-addresses", pack_option::check_addresses, "",
+     "сверять адреса-метки (/0100:) со счётом байтов"},
+    {"origin", pack_option::origin, "HEX",
+     "адрес первого байта (с --check-addresses)"},
+    {"buffered", pack_option::buffered, "",
+     "читать и писать большими кусками (быстрее)"},
+});
 
 struct PackSettings {
   bool check_addresses = false;        // --check-addresses: labels checked

@@ -35,6 +35,7 @@ struct SignalState {
   volatile std::sig_atomic_t timer_rang = 0;     // and has ticked
   volatile std::sig_atomic_t alarm_taken = 0;    // SIGALRM's handler is set
   volatile std::sig_atomic_t alarm_ignored = 0;  // the caller ignored SIGALRM
+  volatile std::sig_atomic_t alarm_blocked = 0;  // the caller blocked SIGALRM
   volatile std::sig_atomic_t pipe_ignored = 0;   // the caller ignored SIGPIPE
 };
 SignalState state;
@@ -50,7 +51,9 @@ sigset_t taken_signals() {
 }
 
 bool is_taken(int sig) {
-  return sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+  for (int taken : kTaken)
+    if (sig == taken) return true;
+  return false;
 }
 
 #ifdef HEXPAIR_COVERAGE
@@ -139,23 +142,41 @@ bool ignored_by_caller(int sig) {
 // The interval timer's tick is sent by the kernel (SI_KERNEL), which no
 // other process can pass for; and only while the timer runs is it the
 // program's own (one left running by the caller is replaced when it first
-// runs).
+// runs). Any other does what it would without the program: nothing where
+// the caller ignored or blocked it.
 extern "C" void on_alarm(int, siginfo_t *info, void *) {
   if (info->si_code == SI_KERNEL && state.timer_armed) {
     state.timer_rang = 1;
     return;
   }
-  if (!state.alarm_ignored) die_by(SIGALRM);
+  if (!state.alarm_ignored && !state.alarm_blocked) die_by(SIGALRM);
+}
+
+void take_alarm() {
+  state.alarm_ignored = ignored_by_caller(SIGALRM);
+  // No SA_RESTART: the tick makes the write return to look.
+  take(SIGALRM, on_alarm, 0);
+  state.alarm_taken = 1;
+}
+
+// A caller that blocked SIGALRM would keep the timer from ever ticking: the
+// program takes it and unblocks it for itself at the start, and one that
+// waits already, or comes later from outside, is dropped, as the caller's
+// mask would have left it.
+void unblock_alarm() {
+  sigset_t alarm, old;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigprocmask(SIG_BLOCK, nullptr, &old);
+  if (!sigismember(&old, SIGALRM)) return;
+  state.alarm_blocked = 1;
+  take_alarm();
+  sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
 }
 
 void start_give_up_time() {
   if (state.timer_armed) return; // the first signal started it
-  if (!state.alarm_taken) {
-    state.alarm_ignored = ignored_by_caller(SIGALRM);
-    // No SA_RESTART: the tick makes the write return to look.
-    take(SIGALRM, on_alarm, 0);
-    state.alarm_taken = 1;
-  }
+  if (!state.alarm_taken) take_alarm();
   state.timer_armed = 1;
   set_timer(kGiveUpTick);
 }
@@ -204,6 +225,7 @@ void install_signal_handlers() {
   // instead of waiting on.
   for (int sig : kTaken)
     if (!ignored_by_caller(sig)) take(sig, on_signal, 0);
+  unblock_alarm();
 }
 
 bool break_pending() {

@@ -13,7 +13,8 @@
 // kernel sends for the program's own writes are let pass, so that the write
 // fails with its errno; those that another process sends kill as by
 // default. SIGALRM keeps the caller's disposition until the give-up timer
-// first runs.
+// first runs; where the caller blocked it, it is taken and unblocked at
+// once, so that the timer ticks, and one from another process is dropped.
 void install_signal_handlers();
 bool break_pending();
 // Acts on the break: its flag is cleared, the signal is kept, and the run

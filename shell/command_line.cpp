@@ -26,7 +26,9 @@ bool begins(const option &o, std::string_view given) {
 
 // A long option that begins more than one name of the table, which
 // getopt_long answers as it answers an unknown one: the names, in the
-// table's order, go into the problem.
+// table's order, go into the problem. The problem has room for every name
+// of a table of kMostOptions; a longer one, which no option_table makes,
+// is named as far as it fits.
 bool refuse_ambiguous(CommandLine &c, std::string_view arg) {
   if (!arg.starts_with("--")) return false;
   std::string_view given = arg.substr(2, arg.find('=') - 2);
@@ -35,9 +37,10 @@ bool refuse_ambiguous(CommandLine &c, std::string_view arg) {
     names += begins(o, given) ? 1 : 0;
   if (names < 2) return false;
   refuse(c, "option '", arg, "' is ambiguous; possibilities:");
-  std::size_t at = 3;
+  std::size_t at = kAmbiguityHead;
   for (const option &o : c.table) {
     if (!begins(o, given)) continue;
+    if (at + kPiecesPerName > c.problem.size()) break;
     c.problem[at++] = " '--";
     c.problem[at++] = o.name;
     c.problem[at++] = "'";

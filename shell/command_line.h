@@ -3,11 +3,12 @@
 // takes the options every program has and hands the program its own.
 #pragma once
 
+#include "option_table.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <getopt.h>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,31 +18,13 @@ struct FileNames {
   std::string input, output;
 };
 
-// The options every program takes, at the head of its table.
-inline constexpr option kSharedOptions[] = {
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-};
-// The getopt_long codes of a program's own options start here, clear of
-// every letter and of the reader's answers.
-constexpr int kFirstOwnOption = 256;
-// The most options a table holds, the shared ones included: the usage line
-// of an ambiguous abbreviation has room to name them all.
-constexpr std::size_t kMostOptions = 16;
-
-// A program's option table: the shared options, its own, and the zero
-// entry that ends the table for getopt_long. The compiler sizes it.
-template <std::size_t N> constexpr auto option_table(const option (&own)[N]) {
-  static_assert(std::size(kSharedOptions) + N <= kMostOptions);
-  std::array<option, std::size(kSharedOptions) + N + 1> table{};
-  std::size_t n = 0;
-  for (const option &o : kSharedOptions)
-    table[n++] = o;
-  for (const option &o : own)
-    table[n++] = o;
-  return table;
-}
+// The pieces of the longest usage problem, an abbreviation of every option
+// of a full table: "option '", the argument, "' is ambiguous;
+// possibilities:", then " '--", the name and "'" for each option.
+constexpr std::size_t kAmbiguityHead = 3;
+constexpr std::size_t kPiecesPerName = 3;
+constexpr std::size_t kMostProblemPieces =
+    kAmbiguityHead + kPiecesPerName * kMostOptions;
 
 enum class Request { convert, help, version, usage };
 
@@ -56,7 +39,7 @@ struct CommandLine {
   // For Request::usage: what is wrong, for the line on standard error, in
   // pieces: words, an argument as given (it may hold any byte), words; for
   // an ambiguous abbreviation three more for each option it may stand for.
-  std::array<std::string_view, 3 + 3 * kMostOptions> problem;
+  std::array<std::string_view, kMostProblemPieces> problem;
 
   // The reading: the program's name and table, the arguments of main
   // (all of them outlive the reading), the value of the option last handed
@@ -73,8 +56,8 @@ struct CommandLine {
   CommandLine &operator=(const CommandLine &) = delete;
 };
 
-// Starts reading the arguments; `table` is the program's, from
-// option_table.
+// Starts reading the arguments; `table` is the getopt table of the
+// program's OptionTable.
 void start_reading(CommandLine &c, std::string_view program,
                    std::span<const option> table, int argc, char **argv);
 

@@ -4,7 +4,7 @@
 
 enum class ErrorCode : int {
   overflow = 6,       // a count or value does not fit its integer
-  no_memory = 14,     // no memory left for a text
+  no_memory = 14,     // no memory left: for a text, or a call's (ENOMEM)
   other_refusal = 51, // any refusal or fault without a code of its own
   file_not_found = 53,
   disk_full = 61,

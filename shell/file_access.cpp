@@ -117,6 +117,8 @@ ErrorCode error_code_for(int err) {
   case ENODEV:
   case ENOMEDIUM:
     return ErrorCode::drive_not_ready;
+  case ENOMEM: // a call short of memory ends as the program short of it does
+    return ErrorCode::no_memory;
   default:
     return ErrorCode::other_refusal;
   }

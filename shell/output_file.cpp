@@ -122,10 +122,6 @@ void write_text(OutputFile &f, std::string_view text, FailurePosition where) {
   write_pieces(f, &one, 1, where);
 }
 
-void write_line_end(OutputFile &f, FailurePosition where) {
-  write_text(f, "\r\n", where);
-}
-
 NamedStreams streams_named_by(const char *name) {
   if (written_through_standard_output(name)) return {true, false};
   struct stat named {};

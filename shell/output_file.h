@@ -43,7 +43,6 @@ void open_for_writing(OutputFile &f, const std::string &name,
 
 // One write of the bytes, exactly as they are.
 void write_text(OutputFile &f, std::string_view text, FailurePosition where);
-void write_line_end(OutputFile &f, FailurePosition where);
 
 // Which standard streams the output's name denotes: the file that standard
 // output or standard error has open, or standard output itself ("-", or a

@@ -65,11 +65,9 @@ void print_help(Console &c, const Program &program) {
   print_start(c, program);
   print_usage(c, program);
   print_line(c, "Ключи:");
-  print_line(c, "  -q, --quiet           ничего не выводить на экран");
-  for (std::string_view line : program.option_help)
-    print_line(c, line);
-  print_line(c, "  -h, --help            этот текст");
-  print_line(c, "  -V, --version         версия программы");
+  HelpLine room;
+  for (const OptionEntry &o : program.options)
+    print_line(c, help_line(o, room));
   end_line(c);
 }
 

@@ -36,7 +36,7 @@ struct Program {
   std::string_view description1, description2; // under the banner
   std::string_view usage_format; // "Формат: DUMPHEX filename1 filename2"
   std::string_view usage_input;  // the line that says what filename1 holds
-  std::span<const std::string_view> option_help; // its own options in --help
+  std::span<const OptionEntry> options; // its table's, in --help's order
   std::size_t line_reserve; // taken before the first step, or the run ends
 };
 

@@ -8,4 +8,3 @@ void raise_error(ErrorCode code, FailurePosition position,
   give_back_spare_memory(); // for the throw
   throw Stop{StopKind::error_report, code, position, subject, reason};
 }
-#include "spare_memory.h"

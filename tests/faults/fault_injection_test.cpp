@@ -29,7 +29,7 @@ const std::vector<ErrnoCase> kErrnos = {
     {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},  {EIO, 72},       {EMFILE, 67},
     {ENFILE, 67}, {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},    {ETXTBSY, 75},
     {EROFS, 70},  {ENXIO, 71},  {ENODEV, 71}, {ENOMEDIUM, 71}, {ENOTDIR, 76},
-    {ENOENT, 53}, {EINVAL, 51}, {EBADF, 51},
+    {ENOENT, 53}, {ENOMEM, 14}, {EINVAL, 51}, {EBADF, 51},
 };
 
 const std::string kPrevious = "previous contents\n";

@@ -24,16 +24,16 @@ enum : int {
   kKilo,
 };
 constexpr auto kTable = option_table({
-    {"alpha", no_argument, nullptr, kAlpha},
-    {"bravo", no_argument, nullptr, kBravo},
-    {"charlie", no_argument, nullptr, kCharlie},
-    {"delta", no_argument, nullptr, kDelta},
-    {"echo", no_argument, nullptr, kEcho},
-    {"foxtrot", no_argument, nullptr, kFoxtrot},
-    {"golf", no_argument, nullptr, kGolf},
-    {"india", no_argument, nullptr, kIndia},
-    {"juliet", required_argument, nullptr, kJuliet},
-    {"kilo", no_argument, nullptr, kKilo},
+    {"alpha", kAlpha, "", ""},
+    {"bravo", kBravo, "", ""},
+    {"charlie", kCharlie, "", ""},
+    {"delta", kDelta, "", ""},
+    {"echo", kEcho, "", ""},
+    {"foxtrot", kFoxtrot, "", ""},
+    {"golf", kGolf, "", ""},
+    {"india", kIndia, "", ""},
+    {"juliet", kJuliet, "N", ""},
+    {"kilo", kKilo, "", ""},
 });
 
 // Arguments of main, "prog" first, that getopt_long may reorder.
@@ -58,7 +58,7 @@ struct Read {
 // Reads as a program does; the codes and values it was handed.
 Read read(CommandLine &c, Arguments &args) {
   Read r;
-  start_reading(c, "prog", kTable, args.argc(), args.pointers.data());
+  start_reading(c, "prog", kTable.getopt, args.argc(), args.pointers.data());
   while (int code = next_option(c)) {
     r.codes.push_back(code);
     r.values.emplace_back(c.value);
@@ -139,9 +139,9 @@ TEST(CommandLine, SharedOptionsAndProblemsStayWithTheReader) {
 // still holds.
 TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
   constexpr auto kPrefixes = option_table({
-      {"addresses", no_argument, nullptr, kAlpha},
-      {"origin", required_argument, nullptr, kBravo},
-      {"ascii", no_argument, nullptr, kCharlie},
+      {"addresses", kAlpha, "", ""},
+      {"origin", kBravo, "N", ""},
+      {"ascii", kCharlie, "", ""},
   });
   struct Case {
     std::vector<std::string> args;
@@ -172,7 +172,8 @@ TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
     Arguments args(k.args);
     CommandLine c;
     std::vector<int> codes;
-    start_reading(c, "prog", kPrefixes, args.argc(), args.pointers.data());
+    start_reading(c, "prog", kPrefixes.getopt, args.argc(),
+                  args.pointers.data());
     while (int code = next_option(c))
       codes.push_back(code);
     finish_reading(c);
@@ -190,6 +191,41 @@ TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
         "echo", "foxtrot", "golf", "india", "juliet", "kilo"})
     all += std::string(" '--") + name + "'";
   EXPECT_EQ(problem_text(c), "option '--=' is ambiguous; possibilities:" + all);
+}
+
+// A table as full as one may be: an abbreviation of every name is told
+// whole, each name once, and nothing is written past the problem's room
+// (the sanitizer build runs this too).
+TEST(CommandLine, AnAbbreviationOfEveryOptionOfAFullTableIsToldWhole) {
+  constexpr auto kFull = option_table({
+      {"a1", kFirstOwnOption, "", ""},
+      {"a2", kFirstOwnOption + 1, "", ""},
+      {"a3", kFirstOwnOption + 2, "", ""},
+      {"a4", kFirstOwnOption + 3, "", ""},
+      {"a5", kFirstOwnOption + 4, "", ""},
+      {"a6", kFirstOwnOption + 5, "", ""},
+      {"a7", kFirstOwnOption + 6, "", ""},
+      {"a8", kFirstOwnOption + 7, "", ""},
+      {"a9", kFirstOwnOption + 8, "", ""},
+      {"a10", kFirstOwnOption + 9, "", ""},
+      {"a11", kFirstOwnOption + 10, "", ""},
+      {"a12", kFirstOwnOption + 11, "", ""},
+      {"a13", kFirstOwnOption + 12, "N", ""},
+  });
+  static_assert(kFull.entries.size() == kMostOptions);
+  Arguments args({"--=x", "in", "out"});
+  CommandLine c;
+  start_reading(c, "prog", kFull.getopt, args.argc(), args.pointers.data());
+  while (next_option(c) != 0) {
+  }
+  finish_reading(c);
+  std::string all;
+  for (const option &o : kFull.getopt)
+    if (o.name) all += std::string(" '--") + o.name + "'";
+  EXPECT_EQ(c.request, Request::usage);
+  EXPECT_EQ(problem_text(c),
+            "option '--=x' is ambiguous; possibilities:" + all);
+  EXPECT_EQ(c.program, "prog"); // the member after the problem
 }
 
 TEST(CommandLine, AProgramsRuleIsToldUnlessSomethingCameFirst) {

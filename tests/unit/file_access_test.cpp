@@ -134,7 +134,7 @@ TEST(ErrorCodeFor, SortsErrnoIntoTheTable) {
       {EACCES, 75}, {EPERM, 75}, {EISDIR, 75}, {ETXTBSY, 75},   {EMFILE, 67},
       {ENFILE, 67}, {EROFS, 70}, {ENOSPC, 61}, {EDQUOT, 61},    {EFBIG, 61},
       {EIO, 72},    {ENXIO, 71}, {ENODEV, 71}, {ENOMEDIUM, 71}, {ENOTDIR, 76},
-      {EINVAL, 51}, {ELOOP, 51}, {ENOENT, 53},
+      {EINVAL, 51}, {ELOOP, 51}, {ENOENT, 53}, {ENOMEM, 14},
   };
   for (auto [err, code] : cases)
     EXPECT_EQ(static_cast<int>(error_code_for(err)), code) << err;

@@ -127,7 +127,7 @@ TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
   std::string bytes("\0\r\n\x1a\xff", 5);
   write_text(f, bytes, kHere);
   EXPECT_EQ(read_file(name), bytes); // nothing held back
-  write_line_end(f, kHere);
+  write_text(f, "\r\n", kHere);
   close_file(f.file, kHere);
   EXPECT_EQ(read_file(name), bytes + "\r\n");
 }
