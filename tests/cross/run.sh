@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds dumphex and packhex for another machine (aarch64, or s390x for a
 # big-endian one) and runs the natively built end-to-end tests against them
-# under qemu-user. Needs the target's g++ and qemu (Debian:
-# g++-TARGET-linux-gnu qemu-user); .ci/run installs them.
+# under qemu-user; builds the unit tests for that machine too, against
+# GoogleTest built for it from Debian's source, and runs them under qemu.
+# Needs the target's g++ and qemu (Debian: g++-TARGET-linux-gnu qemu-user)
+# and GoogleTest's source (googletest, which libgtest-dev brings); .ci/run
+# installs them.
 #   tests/cross/run.sh aarch64|s390x
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -29,14 +32,38 @@ command -v "$target-linux-gnu-g++" >/dev/null || {
 [ -f build/CMakeCache.txt ] || cmake --preset default
 cmake --build --preset default --target e2e_tests
 
+googletest=/usr/src/googletest
+[ -f "$googletest/CMakeLists.txt" ] || {
+  echo "$0: no GoogleTest source in $googletest (Debian: googletest)" >&2
+  exit 1
+}
+
 start=$SECONDS
 build=build-$target
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/$target-linux-gnu.cmake" \
-  -DHEXPAIR_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build "$build" -j "$(nproc)" --target dumphex packhex
+toolchain=$PWD/cmake/$target-linux-gnu.cmake
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+# GoogleTest for the target, installed into the build folder: Debian has
+# no package of it for another machine.
+gtest=$PWD/$build/googletest
+cmake -S "$googletest" -B "$gtest/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+  -DCMAKE_INSTALL_PREFIX="$gtest/root" >/dev/null
+cmake --build "$gtest/build" -j "$jobs" >/dev/null
+cmake --install "$gtest/build" >/dev/null
+gtest_config=$(find "$gtest/root" -name GTestConfig.cmake -printf '%h\n' | head -n 1)
+# The emulator runs the unit tests, for CTest and for the listing of their
+# names at build time alike.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DHEXPAIR_TESTS=ON -DGTest_DIR="$gtest_config" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$build" -j "$jobs" --target dumphex packhex unit_tests
 built=$SECONDS
 # The suite bounds its own waits; this bounds the whole of it.
 HEXPAIR_DUMPHEX=$PWD/$build/bin/dumphex HEXPAIR_PACKHEX=$PWD/$build/bin/packhex \
   HEXPAIR_EMULATOR=$emulator timeout 900 build/bin/e2e_tests
-echo "cross $target: built in $((built - start)) s, e2e tests under" \
-  "$(basename "$emulator") in $((SECONDS - built)) s"
+e2e=$SECONDS
+ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure \
+  --no-tests=error
+echo "cross $target: built in $((built - start)) s, under" \
+  "$(basename "$emulator"): e2e tests in $((e2e - built)) s," \
+  "unit tests in $((SECONDS - e2e)) s"

@@ -7,7 +7,8 @@
 // a limit. What the C++ runtime takes before main (its pool for
 // exceptions) still comes, whether the runtime is linked in or shared,
 // unless HEXPAIR_NO_EXCEPTION_POOL is set: then an allocation of 64 KiB or
-// more before main fails, and only the pool takes as much.
+// more before main fails, and only the pool takes as much. Once main has
+// returned, allocations go through.
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -26,6 +27,9 @@ namespace {
 using Main = int (*)(int, char **, char **);
 Main program_main = nullptr;
 bool main_began = false;
+// Once main has returned, what the runtime does on the way out (gcov's
+// write-out of its counts, in the coverage build) takes memory freely.
+bool main_ended = false;
 long allocations_left = 0; // after main begins
 bool counts_bytes = false;
 long bytes_left = 0; // with HEXPAIR_BYTES_AFTER_MAIN
@@ -40,11 +44,14 @@ int main_that_begins(int argc, char **argv, char **env) {
     bytes_left = std::atol(n);
   }
   main_began = true;
-  return program_main(argc, argv, env);
+  const int status = program_main(argc, argv, env);
+  main_ended = true;
+  return status;
 }
 
 // `more` bytes are asked for besides those already held.
 bool fails(std::size_t more) {
+  if (main_ended) return false;
   if (!main_began)
     return more >= kPoolSize && std::getenv("HEXPAIR_NO_EXCEPTION_POOL");
   if (counts_bytes) return static_cast<long>(more) > bytes_left;

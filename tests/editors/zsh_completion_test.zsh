@@ -26,13 +26,18 @@ upto() {
 }
 
 # What two tabs after the line show, up to the pattern, in $shown; the
-# line is then cleared for the next.
+# line is then cleared for the next. The pattern may show while the
+# completion still runs, so the line is cleared by a key of its own, which
+# zle takes only once that has finished, and whose numbered message shows
+# when it has run: a Ctrl+C could cut the completion short, and the line
+# discipline would discard the next line typed behind it.
+cleared=0
 listed() {
   zpty -w -n shell "$1"$'\t\t'
   upto "*${(b)2}*"
   shown=$screen
-  zpty -w -n shell $'\C-c'
-  upto '*ready>*'
+  zpty -w -n shell $'\C-x\C-z'
+  upto "*cleared $((++cleared)).*"
 }
 
 zpty shell 'zsh -f -i'
@@ -40,6 +45,8 @@ zpty -w shell "PS1='ready> '; fpath=(${(q)folder} \$fpath)
 autoload -Uz compinit && compinit -u -D
 zstyle ':completion:*:descriptions' format 'group: %d'
 zstyle ':completion:*' list-prompt ''
+hexpair-clear() { BUFFER=; zle -M \"cleared \$((++cleared)).\" }
+cleared=0; zle -N hexpair-clear; bindkey '^X^Z' hexpair-clear
 print loaded \$_comps[dumphex] \$_comps[packhex] ."
 upto '*loaded _dumphex _packhex .*ready>*' ||
   { print -r "FAIL compinit does not load _dumphex and _packhex:"; print -r -- $screen; exit 1 }

@@ -12,8 +12,10 @@
 //                        itself this signal as it returns
 //
 // Calls on descriptors 0, 1 and 2 are neither logged nor failed: screen
-// output never fails. The log goes out through raw system calls so that it
-// never passes through the functions it watches.
+// output never fails. Nor are those on gcov's count files (*.gcda), which
+// the coverage build's runtime opens and locks as the process ends: they
+// are not the program's. The log goes out through raw system calls so
+// that it never passes through the functions it watches.
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -36,7 +38,8 @@ struct Plan {
   long nth = 0;
   int err = 0;
   int signal = 0;
-  long seen[10] = {}; // calls of each kind so far
+  long seen[10] = {};          // calls of each kind so far
+  bool counts_file[1024] = {}; // descriptors gcov opened for its counts
 };
 
 // The one global: the preload's own state, set up at the first call.
@@ -72,8 +75,17 @@ void set_up() {
     plan.signal = std::atoi(s);
 }
 
+bool counts_file(int fd) {
+  return fd >= 0 && fd < 1024 && plan.counts_file[fd];
+}
+
 bool watched(int fd) {
-  return fd > 2;
+  return fd > 2 && !counts_file(fd);
+}
+
+bool names_counts_file(const char *path) {
+  std::size_t n = std::strlen(path);
+  return n >= 5 && std::strcmp(path + n - 5, ".gcda") == 0;
 }
 
 // Counts the call; true when this is the chosen one.
@@ -116,6 +128,15 @@ long watch(Kind kind, int fd, const char *path, Call call) {
   return r;
 }
 
+// An open: passed on unwatched for gcov's count files, whose descriptor is
+// then passed over too, until another open gets the same one.
+template <typename Call> long watch_open(const char *path, Call call) {
+  const bool counts = names_counts_file(path);
+  long fd = counts ? call() : watch(k_open, -1, path, call);
+  if (fd >= 0 && fd < 1024) plan.counts_file[fd] = counts;
+  return fd;
+}
+
 using OpenFn = int (*)(const char *, int, ...);
 using OpenatFn = int (*)(int, const char *, int, ...);
 
@@ -137,7 +158,7 @@ extern "C" {
     va_end(args);                                                              \
     static OpenFn fn = real<OpenFn>(#NAME);                                    \
     return static_cast<int>(                                                   \
-        watch(k_open, -1, path, [&] { return fn(path, flags, mode); }));       \
+        watch_open(path, [&] { return fn(path, flags, mode); }));              \
   }
 HEXPAIR_OPEN(open)
 HEXPAIR_OPEN(open64)
@@ -148,7 +169,7 @@ HEXPAIR_OPEN(open64)
   int NAME(const char *path, int flags) {                                      \
     static auto fn = real<int (*)(const char *, int)>(#NAME);                  \
     return static_cast<int>(                                                   \
-        watch(k_open, -1, path, [&] { return fn(path, flags); }));             \
+        watch_open(path, [&] { return fn(path, flags); }));                    \
   }
 HEXPAIR_OPEN_CHECKED(__open_2)
 HEXPAIR_OPEN_CHECKED(__open64_2)
@@ -161,7 +182,7 @@ HEXPAIR_OPEN_CHECKED(__open64_2)
     va_end(args);                                                              \
     static OpenatFn fn = real<OpenatFn>(#NAME);                                \
     return static_cast<int>(                                                   \
-        watch(k_open, -1, path, [&] { return fn(dir, path, flags, mode); }));  \
+        watch_open(path, [&] { return fn(dir, path, flags, mode); }));         \
   }
 HEXPAIR_OPENAT(openat)
 HEXPAIR_OPENAT(openat64)

@@ -3,10 +3,14 @@
 // a reader that has stopped is given up; a wait for input ends at once.
 #include "test_support.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +28,33 @@ std::string zero_listing(std::size_t lines) {
   for (std::size_t i = 0; i < lines; ++i)
     listing += kZeroLine;
   return listing;
+}
+
+// Reads a FIFO's reader, opened without blocking, until its writer has come
+// and gone, handing on each piece read; false when that has not happened
+// within the given time. poll reports no end before a writer has come.
+bool read_to_writers_end(int reader,
+                         const std::function<void(std::string_view)> &took,
+                         int seconds = 60) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char page[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{reader, POLLIN, 0};
+    if (left.count() <= 0) return false;
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    const ssize_t n = read(reader, page, sizeof page);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) continue;
+      return false;
+    }
+    took(std::string_view(page, static_cast<std::size_t>(n)));
+  }
 }
 
 // Each program converting a large input into a FIFO that the test reads:
@@ -52,21 +83,25 @@ TEST(BufferedSignals, WhatIsConvertedIsWrittenWholeThenTheSignalEnds) {
       SCOPED_TRACE(std::string(c.exe) + ", signal " + std::to_string(sig));
       unlink((dir / "out").c_str());
       ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0);
+      // The reader is there before the program opens the FIFO, which it
+      // does without waiting, and reads without blocking, so that a run
+      // that never writes fails the test instead of hanging it.
+      int reader =
+          open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
       Child child = start_executable(
           c.exe, {"-q", "--buffered", c.input, "out"}, in_folder(dir.path()));
-      int reader = open((dir / "out").c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(reader, 0);
       std::string output;
-      char page[65536];
       bool sent = false;
-      for (ssize_t n; (n = read(reader, page, sizeof page)) > 0;) {
-        output.append(page, static_cast<std::size_t>(n));
+      const bool ended = read_to_writers_end(reader, [&](std::string_view got) {
+        output += got;
         if (!sent && output.size() > (1 << 20)) {
           kill(child.pid, sig);
           sent = true;
         }
-      }
+      });
       close(reader);
+      EXPECT_TRUE(ended) << output.size() << " bytes read";
       EXPECT_EQ(wait_at_most(child.pid, 10), kKilledBy + sig);
       close(child.stdout_fd);
       close(child.stderr_fd);

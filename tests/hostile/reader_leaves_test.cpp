@@ -34,12 +34,16 @@ Output standard_output() {
   return {{"-q", "in", "-"}};
 }
 
+// A FIFO of 4 KiB: what it holds when the reader leaves adds at most eight
+// blocks, and so eight marks, to those of the bytes read, which keeps the
+// screen's marks on one line (the default 64 KiB would hold 128 blocks).
 Output fifo(const TempDir &dir) {
   if (mkfifo((dir / "out").c_str(), 0600) != 0)
     throw std::runtime_error("mkfifo failed");
-  return {{"in", "out"},
-          -1,
-          open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0 || fcntl(reader, F_SETPIPE_SZ, 4096) != 4096)
+    throw std::runtime_error("no FIFO of 4 KiB");
+  return {{"in", "out"}, -1, reader};
 }
 
 Output unix_socket() {

@@ -3,6 +3,7 @@
 // Ctrl+S, a block write to a file, a block or line write to a reader that
 // has stopped. Each moment is found in /proc or in the file system, not
 // from a clock: the signal is sent once the process is seen there.
+#include "endless_input.h"
 #include "stalled_write.h"
 #include "test_support.h"
 
@@ -205,10 +206,17 @@ TEST(Signals, CtrlCWhileATerminalIsRead) {
     TerminalChild child =
         start_on_terminal(c.exe, {"-", "out"}, in_folder(dir.path()));
     read_until(child.terminal, "Трансляция\n");
+    ASSERT_TRUE(eventually([&] { return sleeps_in(child.pid, "wait_woken"); }));
+    // The typed bytes reach the line discipline later than the write here
+    // returns, and a Ctrl+C before them would discard them: the program
+    // has read them all, and waits for more, before it is sent.
+    const long long before = bytes_read(child.pid);
     ASSERT_EQ(write(child.terminal, c.typed.data(), c.typed.size()),
               static_cast<ssize_t>(c.typed.size()));
     ASSERT_TRUE(eventually([&] {
-      return typed_ahead(child.terminal) == 0 &&
+      return bytes_read(child.pid) - before ==
+                 static_cast<long long>(c.typed.size()) &&
+             typed_ahead(child.terminal) == 0 &&
              sleeps_in(child.pid, "wait_woken");
     }));
     ASSERT_EQ(write(child.terminal, "\x03", 1), 1);

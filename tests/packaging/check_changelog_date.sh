@@ -1,9 +1,13 @@
 #!/bin/sh
 # The changelog date as packaging/changelog_date.cmake reads it must be what
 # date(1) makes of it: the changelog's own, and dates about leap days, year
-# ends and offsets on either side of UTC.
+# ends and offsets on either side of UTC. The man pages given after the
+# changelog bear the day of its top entry, as written there, in their .TH
+# lines (YYYY-MM-DD).
+#   check_changelog_date.sh MODULE CHANGELOG [PAGE]...
 set -eu
 module=$1 changelog=$2
+shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/hexpair-date.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cat >"$work/epoch.cmake" <<END
@@ -23,6 +27,14 @@ want=$(date -d "$trailer" +%s)
   { echo "changelog '$trailer': read as $got, date(1) gives $want"; exit 1; }
 
 status=0
+# "Tue, 22 Dec 2026 02:35:41 +0000": the day is the second to fourth word.
+day=$(echo "$trailer" | cut -d ' ' -f 2-4)
+day=$(TZ=UTC0 date -d "$day" +%F)
+for page; do
+  th=$(sed -n 's/^\.TH [^ ]* [^ ]* "\([^"]*\)".*/\1/p' "$page")
+  [ "$th" = "$day" ] ||
+    { echo "$page: .TH date '$th', the changelog's top entry is of $day"; status=1; }
+done
 for d in 'Thu, 01 Jan 1970 00:00:00 +0000' 'Wed, 31 Dec 1969 23:59:59 +0000' \
   'Sat, 01 Jan 2000 00:30:00 +0100' 'Fri, 31 Dec 1999 23:59:59 -1200' \
   'Mon, 28 Feb 2000 12:00:00 +0000' 'Tue, 29 Feb 2000 12:00:00 +0000' \
