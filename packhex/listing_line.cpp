@@ -1,7 +1,6 @@
 // The listing rule, token by token through the scanner.
 #include "listing_line.h"
 
-#include "address_label.h"
 #include "hex_digits.h"
 #include "scanner.h"
 
@@ -56,19 +55,6 @@ TokenByte token_byte(std::string_view token) {
     ++pending.size;
   }
   return {};
-}
-
-LineFault check_address_label(std::string_view line, std::uint64_t address) {
-  Scanner s;
-  start_scan(s, line);
-  skip_separators(s);
-  if (s.current != '/') return {}; // no label token
-  take_token(s);
-  if (has_text_joined(s.token))
-    return fault_at(line, s.token, Fault::label_with_text);
-  if (!is_address_label(s.token) || label_address(s.token) == address)
-    return {};
-  return fault_at(line, s.token, Fault::address_mismatch);
 }
 
 const char *fault_reason(Fault kind) {

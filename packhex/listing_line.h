@@ -14,8 +14,12 @@ enum class Fault {
   none,
   not_a_hex_digit,
   value_over_ff,
-  address_mismatch,
-  label_with_text
+  // Address labels, where they are checked (address_regions.h).
+  address_mismatch,  // not the address of the line's first byte
+  label_with_text,   // "/0102:ba"
+  address_goes_back, // lower than the address after an end label
+  gap_without_fill,  // higher after an end label, and no way to fill it
+  past_target_end,   // --patch: a region that starts past the target's end
 };
 
 // The first token of a line that is no byte value, or an address label
@@ -56,12 +60,6 @@ TokenByte token_byte(std::string_view token);
 // line gives that fault instead and appends nothing: such a line is never
 // written.
 LineFault line_bytes_by_rule(std::string_view line, PendingBytes &pending);
-
-// With --check-addresses: the line's label, when it is an address label
-// with text joined after its colon ("/0102:ba"), or an address label ("/",
-// hex digits, an optional ":") that does not give `address`, the address
-// of the line's first byte.
-LineFault check_address_label(std::string_view line, std::uint64_t address);
 
 // Why a token is no byte value, for the line on standard error.
 const char *fault_reason(Fault kind);

@@ -10,8 +10,11 @@
 #include "exit_status.h"
 #include "output_file.h"
 #include "pack_positions.h"
+#include "placed_bytes.h"
 #include "take_lines.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -27,51 +30,67 @@ constexpr std::size_t kLineReserve = 128;
 
 struct Files {
   LineInput input;
-  OutputFile output;
+  PlacedBytes output;
 };
 
-// Opens both files; true when the listing has no line at all. The listing
-// may keep the program waiting: a FIFO for its writer, a terminal for a line.
-// Not inlined: the checks of the opening, taken into the loop's function,
-// change how its code is laid out, and a listing of one token a line took
-// 6% longer.
+// Opens the listing, then the output (or the target of --patch); true when
+// the listing has no line at all. The listing may keep the program waiting:
+// a FIFO for its writer, a terminal for a line. Not inlined: the checks of
+// the opening, taken into the loop's function, change how its code is laid
+// out, and a listing of one token a line took 6% longer.
 [[gnu::noinline]] bool open_files(Run &run, const FileNames &names,
-                                  Files &files, std::size_t chunk_size) {
+                                  const PackSettings &settings, Files &files,
+                                  std::size_t chunk_size) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input, chunk_size);
   refuse_input_of_streams(files.input.file, run.quiet, at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
-  // Its bytes would drive a terminal: none of the caller's takes them.
-  open_for_writing(files.output, names.output, files.input.file,
-                   {.screen_is_free = run.quiet,
-                    .no_terminal = true,
-                    .open = at::open_output,
-                    .terminal = at::output_terminal});
+  if (settings.patch) {
+    open_patch_target(files.output, names.output, files.input.file, run.quiet,
+                      at::open_target);
+    files.output.origin = settings.origin.value_or(0);
+  } else {
+    // Its bytes would drive a terminal: none of the caller's takes them.
+    open_for_writing(files.output.file, names.output, files.input.file,
+                     {.screen_is_free = run.quiet,
+                      .no_terminal = true,
+                      .open = at::open_output,
+                      .terminal = at::output_terminal});
+  }
   return end_of_input(files.input, at::end_test);
 }
 
 // The pass's state besides the files: the bytes of the next block and the
-// address of the first of them (modulo 2^64), and the lines counted.
+// address of the first of them (modulo 2^64), the lines counted, and the
+// regions the labels make.
 struct Pass {
   PendingBytes pending;
   std::uint64_t address = 0;
   std::uint64_t line_number = 0; // of the last line taken
+  Regions regions;
+  bool marks = true; // a mark a block; with --patch, a region written
 };
 
-// One write of the pending bytes (none when there are none), then the mark.
-void write_block(Run &run, OutputFile &output, Pass &pass) {
-  if (pass.pending.size > 0)
-    write_text(output, pending_view(pass.pending), at::write_block);
-  print_item(run.console, "T");
+// The pending bytes go out as a block (none when there are none), then its
+// mark; with --patch they are held.
+void write_block(Run &run, PlacedBytes &output, Pass &pass) {
+  try {
+    place_block(output, pass.address, pending_view(pass.pending),
+                output.patch ? at::hold_region : at::write_block);
+  } catch (const std::bad_alloc &) {
+    raise_error(ErrorCode::no_memory, at::hold_region, output.file.file.name,
+                kOutOfMemory);
+  }
+  if (pass.marks) print_item(run.console, "T");
   pass.address += pass.pending.size;
   pass.pending.size = 0;
 }
 
 LinesTaken take(const Lines &lines, Pass &pass, std::size_t block,
-                bool check_addresses, const OpenFile &input) {
+                const OpenFile &input) {
   try {
     return take_lines(lines, pass.pending, block,
-                      {check_addresses, pass.address});
+                      {&pass.regions, pass.address});
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
@@ -80,13 +99,12 @@ LinesTaken take(const Lines &lines, Pass &pass, std::size_t block,
 
 // The whole lines of the chunk from its position, and the position moved
 // past those taken.
-LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
-                            bool check_addresses) {
+LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block) {
   const Lines lines{
       {reinterpret_cast<const char *>(f.chunk.data()) + f.chunk_position,
        chunk_text_end(f) - f.chunk_position},
       false};
-  LinesTaken t = take(lines, pass, block, check_addresses, f.file);
+  LinesTaken t = take(lines, pass, block, f.file);
   f.chunk_position += t.characters;
   return t;
 }
@@ -105,32 +123,76 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
   end_line(c);
   NumberBuffer line_digits, column_digits;
   TokenBuffer token;
+  AddressBuffer digits, gap_digits;
   std::string_view file_name = diagnostic_name(c, file, run.name_buffer);
   std::string_view line_text = decimal_digits(line_number, line_digits);
   std::string_view column = decimal_digits(fault.column, column_digits);
   std::string_view shown = shown_token(fault_token(fault, line), token);
-  if (fault.kind == Fault::address_mismatch) {
-    AddressBuffer digits;
-    print_diagnostic(c, {file_name, ":", line_text, ":", column,
-                         ": error: address label \"", shown,
-                         "\" but the line starts at ",
-                         address_digits(address, digits)});
-  } else if (fault.kind == Fault::label_with_text) {
-    print_diagnostic(c, {file_name, ":", line_text, ":", column,
-                         ": error: address label \"", shown,
-                         "\" has text joined to it"});
-  } else {
+  std::string_view at_address = address_digits(address, digits);
+  const std::initializer_list<std::string_view> where = {
+      file_name, ":", line_text, ":", column, ": error: "};
+  auto label_says = [&](std::initializer_list<std::string_view> words) {
+    std::array<std::string_view, kMostDiagnosticPieces> pieces;
+    auto end = std::copy(where.begin(), where.end(), pieces.begin());
+    *end++ = "address label \"";
+    *end++ = shown;
+    *end++ = "\"";
+    end = std::copy(words.begin(), words.end(), end);
+    print_diagnostic(c, std::span(pieces.data(), end));
+  };
+  switch (fault.kind) {
+  case Fault::address_mismatch:
+    label_says({" but the line starts at ", at_address});
+    break;
+  case Fault::label_with_text:
+    label_says({" has text joined to it"});
+    break;
+  case Fault::address_goes_back:
+    label_says({" goes back before ", at_address});
+    break;
+  case Fault::gap_without_fill: {
+    std::uint64_t to = label_address(fault_token(fault, line)).value_or(0);
+    label_says({" leaves a gap of ", address_digits(to - address, gap_digits),
+                " bytes after ", at_address, "; give --fill to fill it"});
+    break;
+  }
+  case Fault::past_target_end:
+    label_says({" starts past the end of the target at ", at_address});
+    break;
+  default:
     print_diagnostic(c, {file_name, ":", line_text, ":", column,
                          ": error: invalid token \"", shown,
                          "\": ", fault_reason(fault.kind)});
   }
 }
 
+// Without the check of addresses, a higher address label after an end label
+// is a gap that the listing closes up: told once, on standard error, where
+// it happens; the bytes and the status stay as they were.
+[[gnu::cold]] void tell_closed_gap(Run &run, std::string_view file,
+                                   std::uint64_t line_number,
+                                   std::string_view line,
+                                   const LabelVerdict &v) {
+  Console &c = run.console;
+  NumberBuffer line_digits, column_digits;
+  TokenBuffer token;
+  AddressBuffer gap, from;
+  print_diagnostic(c,
+                   {diagnostic_name(c, file, run.name_buffer), ":",
+                    decimal_digits(line_number, line_digits), ":",
+                    decimal_digits(v.token.column, column_digits),
+                    ": warning: address label \"",
+                    shown_token(fault_token(v.token, line), token),
+                    "\" leaves a gap of ", address_digits(v.to - v.from, gap),
+                    " bytes after ", address_digits(v.from, from),
+                    ", closed up here; give --fill to fill it"});
+}
+
 // After the invalid-input message the run's status stays that of invalid
 // input: a close that fails then adds its line on standard error, and no
 // report.
 [[gnu::cold]] void close_after_fault(Run &run, Files &files) {
-  for (OpenFile *f : {&files.input.file, &files.output.file})
+  for (OpenFile *f : {&files.input.file, &files.output.file.file})
     if (int err = close_with_errno(*f))
       print_diagnostic(run.console,
                        {run.program, ": ",
@@ -143,18 +205,25 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
 int pack_listing(Run &run, const PackSettings &settings,
                  const FileNames &names) {
   const PackPace pace = settings.buffered ? kBufferedPack : kRecordPack;
-  const bool check = settings.check_addresses;
   Files files;
   Pass pass;
   grow_pending(pass.pending, pace.block + kLineReserve);
-  pass.address = settings.origin.value_or(0);
-  bool last = open_files(run, names, files, pace.chunk);
+  // With --patch the origin is 0 unless given: addresses are offsets.
+  const std::optional<std::uint64_t> origin =
+      settings.patch ? settings.origin.value_or(0) : settings.origin;
+  pass.address = origin.value_or(0);
+  pass.regions = regions_for(settings.check_addresses,
+                             settings.fill.has_value() || settings.patch,
+                             origin.has_value());
+  pass.marks = !settings.patch;
+  bool last = open_files(run, names, settings, files, pace.chunk);
   LineInput &input = files.input;
+  PlacedBytes &output = files.output;
   // A regular file's reads never wait: its blocks are all full ones.
   const bool write_before_wait =
       pace.write_before_wait &&
       !S_ISREG(stat_of(input.file, at::open_input).st_mode);
-  if (last) write_block(run, files.output, pass); // an empty listing
+  if (last) write_block(run, output, pass); // an empty listing
   int status = kExitSuccess;
   // The end-of-input test, and the last block where the input ends there.
   // Whatever is converted goes out before the test waits; that block is
@@ -162,27 +231,68 @@ int pack_listing(Run &run, const PackSettings &settings,
   auto at_end = [&] {
     bool written = write_before_wait && pass.pending.size > 0 &&
                    end_test_needs_read(input);
-    if (written) write_block(run, files.output, pass);
+    if (written) write_block(run, output, pass);
     InputWait wait(line_open_on_terminal(run.console));
     bool end = end_of_input(input, at::end_test);
-    if (end && !written) write_block(run, files.output, pass);
+    if (end && !written) write_block(run, output, pass);
     return end;
   };
-  while (!last) {
-    LinesTaken t = take_chunk_lines(input, pass, pace.block, check);
-    pass.line_number += t.lines;
-    if (t.fault) [[unlikely]] {
+  // What stopped a run of lines at the line of `number`: a fault, reported,
+  // which ends the pass (false); or a label that moves the pass on (past a
+  // gap, filled with --fill, or held apart with --patch; or to the origin
+  // it gives) or tells a gap closed up, done here, after which the line is
+  // taken again (true).
+  auto settle = [&](const LinesTaken &t, std::uint64_t number) {
+    LineFault fault = t.fault;
+    const LabelVerdict &v = t.label;
+    if (!fault && v.closed_gap) {
+      tell_closed_gap(run, names.input, number, t.stopped_at, v);
+      pass.regions.gap_told = true;
+      return true;
+    }
+    if (!fault && v.gap && settings.fill) {
+      for (std::uint64_t gap = v.to - v.from; gap > 0;) {
+        std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(gap, pace.block - pass.pending.size));
+        std::memset(room_for(pass.pending, n), *settings.fill, n);
+        pass.pending.size += n;
+        gap -= n;
+        if (pass.pending.size >= pace.block) write_block(run, output, pass);
+      }
+    } else if (!fault && v.moves) {
+      // The bytes before the gap go out first: none before the origin.
+      if (pass.pending.size > 0) write_block(run, output, pass);
+      if (output.patch && !starts_in_target(output, v.to))
+        fault = {v.token.column, v.token.length, Fault::past_target_end};
+      else
+        pass.address = v.to;
+    }
+    if (fault) {
       // The pending bytes are not written.
-      report_fault(run, names.input, pass.line_number + 1, t.fault_line,
-                   t.fault, pass.address + pass.pending.size);
+      report_fault(run, names.input, number, t.stopped_at, fault,
+                   fault.kind == Fault::past_target_end
+                       ? output.origin + output.extent
+                       : pass.address + pass.pending.size);
       status = kExitInvalidInput;
+      return false;
+    }
+    moved(pass.regions);
+    return true;
+  };
+  while (!last) {
+    LinesTaken t = take_chunk_lines(input, pass, pace.block);
+    pass.line_number += t.lines;
+    if (!t.stopped_at.data()) {
+    } else if (settle(t, pass.line_number + 1)) {
+      continue;
+    } else {
       break;
     }
     // The end test before the block test, as at every line end: the block
     // of the last line is the last one.
     if ((last = at_end())) break;
     if (pass.pending.size >= pace.block) {
-      write_block(run, files.output, pass);
+      write_block(run, output, pass);
       continue;
     }
     // The run stopped before a line that the chunk does not hold whole:
@@ -190,27 +300,32 @@ int pack_listing(Run &run, const PackSettings &settings,
     // read that may wait.
     ++pass.line_number;
     if (write_before_wait && pass.pending.size > 0 && line_needs_read(input))
-      write_block(run, files.output, pass);
+      write_block(run, output, pass);
     std::string_view line;
     {
       InputWait wait(line_open_on_terminal(run.console));
       line = read_line(input, run.line, at::read_line);
     }
-    t = take({line, true}, pass, pace.block, check, input.file);
-    if (t.fault) [[unlikely]] {
-      report_fault(run, names.input, pass.line_number, line, t.fault,
-                   pass.address + pass.pending.size);
-      status = kExitInvalidInput;
-      break;
-    }
+    do
+      t = take({line, true}, pass, pace.block, input.file);
+    while (t.stopped_at.data() && settle(t, pass.line_number));
+    if (status == kExitInvalidInput) break;
     if (!(last = at_end()) && pass.pending.size >= pace.block)
-      write_block(run, files.output, pass);
+      write_block(run, output, pass);
   }
   if (status == kExitInvalidInput) {
     close_after_fault(run, files);
-  } else {
-    close_file(input.file, at::close_input);
-    close_file(files.output.file, at::close_output);
+    return status;
   }
+  close_file(input.file, at::close_input);
+  if (output.patch) {
+    // The whole listing is read and checked: its regions go into the
+    // target, a mark for each. A signal meanwhile is taken after the last.
+    std::size_t regions =
+        write_regions(output, at::seek_region, at::write_region);
+    for (std::size_t i = 0; i < regions; ++i)
+      print_item(run.console, "T");
+  }
+  close_file(output.file.file, at::close_output);
   return status;
 }

@@ -1,6 +1,22 @@
 // The reading of packhex's own options.
 #include "pack_options.h"
 
+namespace {
+
+// The byte of --fill: hex digits, 0x before them or not, of a value up to
+// FF.
+std::optional<unsigned char> fill_value(CommandLine &c) {
+  std::optional<std::uint64_t> value = hex_value(c.value);
+  if (!value || *value > 0xFF) {
+    refuse(c, "invalid fill '", c.value,
+           "': one byte in hex digits, with 0x or without");
+    return std::nullopt;
+  }
+  return static_cast<unsigned char>(*value);
+}
+
+} // namespace
+
 PackSettings read_pack_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv) {
@@ -17,10 +33,21 @@ PackSettings read_pack_command_line(CommandLine &command,
     case pack_option::buffered:
       settings.buffered = true;
       break;
+    case pack_option::fill:
+      settings.fill = fill_value(command);
+      break;
+    case pack_option::patch:
+      settings.patch = true;
+      break;
     }
   }
-  if (settings.origin && !settings.check_addresses)
+  if (settings.origin && !settings.check_addresses && !settings.fill &&
+      !settings.patch)
     refuse_without(command, "origin", "check-addresses");
+  if (settings.fill && settings.patch)
+    refuse(command, "option '--fill' does not go with '", "--patch",
+           "': a patch keeps the bytes of the file in its gaps");
+  settings.check_addresses |= settings.fill.has_value() || settings.patch;
   finish_reading(command);
   return settings;
 }

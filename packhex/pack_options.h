@@ -10,7 +10,7 @@
 
 // The codes of packhex's own options, as the reader hands them on.
 namespace pack_option {
-enum : int { check_addresses = kFirstOwnOption, origin, buffered };
+enum : int { check_addresses = kFirstOwnOption, origin, buffered, fill, patch };
 } // namespace pack_option
 
 // In this order in --help, and in the usage line of an ambiguous
@@ -22,16 +22,28 @@ inline constexpr auto kPackOptions = option_table({
      "адрес первого байта (с --check-addresses)"},
     {"buffered", pack_option::buffered, "",
      "читать и писать большими кусками (быстрее)"},
+    {"fill", pack_option::fill, "HH",
+     "заполнять пропуски между адресами байтом HH"},
+    {"patch", pack_option::patch, "",
+     "вписать байты по их адресам в имеющийся файл"},
 });
 
 struct PackSettings {
-  bool check_addresses = false;        // --check-addresses: labels checked
+  // --check-addresses, or an option that implies it: every address label
+  // is checked, and an end label ends a region.
+  bool check_addresses = false;
   std::optional<std::uint64_t> origin; // --origin=HEX: the first address
   bool buffered = false; // --buffered: large reads and blocks, the same bytes
+  std::optional<unsigned char> fill; // --fill=HH: the byte of every gap
+  // --patch: the bytes written at their places into the existing output,
+  // their addresses less the origin (0 unless given) its offsets.
+  bool patch = false;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
-// names, and gives packhex's own options; --origin needs --check-addresses.
+// names, and gives packhex's own options: --fill and --patch imply
+// --check-addresses, --origin needs one of them, and --fill does not go
+// with --patch.
 PackSettings read_pack_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);

@@ -9,12 +9,16 @@ constexpr FailurePosition open_input{210};
 // Standard output or standard error writes into the input.
 constexpr FailurePosition input_streams{215};
 constexpr FailurePosition open_output{220};
+constexpr FailurePosition open_target{222}; // --patch: the file written into
 // The output is standard output's terminal or the controlling terminal.
 constexpr FailurePosition output_terminal{225};
 constexpr FailurePosition end_test{230};
 constexpr FailurePosition read_line{240};
 constexpr FailurePosition convert_line{245}; // a line's token and its bytes
 constexpr FailurePosition write_block{250};
+constexpr FailurePosition hold_region{252}; // --patch: a region in memory
+constexpr FailurePosition seek_region{254}; // --patch: lseek to its offset
+constexpr FailurePosition write_region{256};
 constexpr FailurePosition close_input{260};
 constexpr FailurePosition close_output{270};
 } // namespace pack_position

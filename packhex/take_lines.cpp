@@ -1,20 +1,10 @@
-// Taking lines: at each line, its address label checked, then the fast ways
+// Taking lines: at each line, its address label judged, then the fast ways
 // in their order, then the rule for a line that none takes.
 #include "take_lines.h"
-
-#include "scanner.h"
 
 #include <algorithm>
 
 namespace {
-
-// The line's address label is checked where it has one: its first token
-// begins with "/".
-bool may_have_label(std::string_view line) {
-  for (char ch : line)
-    if (!is_separator(static_cast<unsigned char>(ch))) return ch == '/';
-  return false;
-}
 
 // The lines from the first one on that the room after the pending bytes
 // holds the bytes of, as a way may write them: all of them where it holds
@@ -30,11 +20,18 @@ Lines within_room(const Lines &rest, std::size_t first_next,
   return {rest.text.substr(0, std::max(n, first_next)), false};
 }
 
+// Whether the line's label is looked at before it is taken: every one where
+// labels are checked; unchecked, only one that may close up a gap.
+bool judged(const Regions *r, std::string_view line) {
+  return r && (r->checked || r->end_label) && may_have_label(line);
+}
+
 } // namespace
 
 LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
                       std::size_t block, const LabelCheck &check) {
   const std::span<const FastWay> ways = fast_ways();
+  Regions *const regions = check.regions;
   LinesTaken t;
   std::size_t at = 0;
   while (lines.alone ? t.lines == 0
@@ -46,38 +43,54 @@ LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
     const std::size_t next = next_line_start(rest, end);
     if (next == kNoNextLine) break;
     const std::string_view line = rest.text.substr(0, end);
-    if (check.on && may_have_label(line)) {
-      t.fault = check_address_label(line, check.first_pending + pending.size);
-      if (t.fault) {
-        t.fault_line = line;
+    const bool judged_here = judged(regions, line);
+    if (judged_here) {
+      t.label = judge_label(*regions, line, check.first_pending + pending.size);
+      t.fault = t.label.fault;
+      if (t.fault || t.label.moves || t.label.closed_gap) {
+        t.stopped_at = line;
         break;
       }
     }
+    const std::size_t before = pending.size;
+    std::size_t taken_lines = 0, length = next;
     // An empty line alone has no first byte: the rule takes it.
     if (!rest.text.empty()) {
       const auto first = static_cast<unsigned char>(rest.text[0]);
       const std::size_t most = pending.size < block ? block - pending.size : 1;
       const Lines offered = within_room(rest, next, pending);
       char *out = room_for(pending, way_room(offered.text.size()));
-      Taken taken;
-      for (const FastWay &way : ways)
-        if (may_begin(way, first) &&
-            (taken = way.take(offered, end, out, most)).lines > 0)
-          break;
-      if (taken.lines > 0) {
+      for (const FastWay &way : ways) {
+        if (!may_begin(way, first)) continue;
+        Taken taken = way.take(offered, end, out, most);
+        if (taken.lines == 0) continue;
         pending.size += taken.bytes;
-        at += taken.characters;
-        t.lines += taken.lines;
-        continue;
+        taken_lines = taken.lines;
+        length = taken.characters;
+        break;
       }
     }
-    t.fault = line_bytes_by_rule(line, pending);
-    if (t.fault) {
-      t.fault_line = line;
-      break;
+    if (taken_lines == 0) {
+      t.fault = line_bytes_by_rule(line, pending);
+      if (t.fault) {
+        t.stopped_at = line;
+        break;
+      }
+      taken_lines = 1;
     }
-    at += next;
-    ++t.lines;
+    at += length;
+    t.lines += taken_lines;
+    // A byte goes on in a region; a line of an address label and no byte
+    // ends it. A line of a label is a run of its own.
+    if (regions) {
+      if (pending.size > before) {
+        bytes_came(*regions);
+      } else if (may_have_label(line)) {
+        std::optional<std::uint64_t> label =
+            judged_here ? t.label.address : line_label_address(line);
+        if (label) region_ended_at(*regions, *label);
+      }
+    }
   }
   t.characters = at;
   return t;

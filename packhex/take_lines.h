@@ -4,6 +4,7 @@
 // line's fault.
 #pragma once
 
+#include "address_regions.h"
 #include "fast_ways.h"
 #include "listing_line.h"
 #include "pending_bytes.h"
@@ -12,27 +13,30 @@
 #include <cstdint>
 #include <string_view>
 
-// Where --check-addresses asks for it, the address of the first pending
-// byte, so that each line's address label is checked against the address
-// of that line's first byte.
+// The addresses the lines' labels are judged against: the state of the
+// regions, which taking lines moves on, and the address of the first
+// pending byte. Without regions no label is looked at.
 struct LabelCheck {
-  bool on = false;
+  Regions *regions = nullptr;
   std::uint64_t first_pending = 0;
 };
 
 struct LinesTaken {
   std::size_t characters = 0; // of the lines taken, with their line ends
   std::size_t lines = 0;
-  // The fault of the line after them, which lies at `characters`, where
-  // one stopped the run; nothing of that line is pending.
+  // Where a fault or a label stopped the run: the line after them, which
+  // lies at `characters`, with nothing of it pending; the fault of that
+  // line, or what its label asks of the pass (a move, a gap closed up).
+  std::string_view stopped_at;
   LineFault fault;
-  std::string_view fault_line;
+  LabelVerdict label;
 };
 
 // Appends the bytes of the lines from the start of `lines` (the text of a
 // chunk, chunk_text_end, or a line alone) to the pending bytes, while fewer
 // than `block` are pending (a line alone is always taken), up to the first
-// line that is not whole or that has a fault. Throws std::bad_alloc when
-// the pending bytes cannot grow.
+// line that is not whole, that has a fault, or whose label asks the pass to
+// move on or to tell a gap. Throws std::bad_alloc when the pending bytes
+// cannot grow.
 LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
                       std::size_t block, const LabelCheck &check);

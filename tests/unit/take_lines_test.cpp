@@ -27,6 +27,11 @@ std::string_view chunk_text(std::string &text) {
   return std::string_view(text).substr(0, chunk_text_end(f));
 }
 
+// The regions of a pass with --check-addresses and --origin.
+Regions checked() {
+  return regions_for(true, false, true);
+}
+
 TakenRun take_all(std::string text, std::size_t block = 1 << 20,
                   LabelCheck check = {}) {
   PendingBytes pending;
@@ -100,7 +105,8 @@ TEST(TakeLines, AFullBlockEndsTheRunAtALineEnd) {
 // the loop to report; one that fits is taken.
 TEST(TakeLines, LabelsAreCheckedAgainstTheirLinesAddresses) {
   const std::string text = "/0010: AB CD\r\n/0012: EF\r\n/0014: 01\r\n.";
-  TakenRun t = take_all(text, 1 << 20, {true, 0x10});
+  Regions regions = checked();
+  TakenRun t = take_all(text, 1 << 20, {&regions, 0x10});
   EXPECT_EQ(t.lines, 2u);
   EXPECT_EQ(t.bytes, "\xAB\xCD\xEF");
   EXPECT_EQ(take_all(text).lines, 3u); // unchecked, every label is taken
@@ -115,15 +121,16 @@ TEST(TakeLines, TheFaultComesWithItsLine) {
   EXPECT_EQ(t.lines, 0u);
   EXPECT_EQ(t.characters, 0u);
   EXPECT_EQ(t.fault.kind, Fault::not_a_hex_digit);
-  EXPECT_EQ(t.fault_line, "41 4G 42");
-  EXPECT_EQ(fault_token(t.fault, t.fault_line), "4G");
+  EXPECT_EQ(t.stopped_at, "41 4G 42");
+  EXPECT_EQ(fault_token(t.fault, t.stopped_at), "4G");
   EXPECT_EQ(pending.size, 0u);
   std::string labelled = "41\r\n42\r\n/0003: 43\r\n/0003: 44\r\n.";
   PendingBytes more;
-  t = take_lines({chunk_text(labelled), false}, more, 1 << 20, {true, 1});
+  Regions regions = checked();
+  t = take_lines({chunk_text(labelled), false}, more, 1 << 20, {&regions, 1});
   EXPECT_EQ(t.lines, 3u);
   EXPECT_EQ(t.fault.kind, Fault::address_mismatch);
-  EXPECT_EQ(t.fault_line, "/0003: 44");
+  EXPECT_EQ(t.stopped_at, "/0003: 44");
   EXPECT_EQ(pending_view(more), "ABC");
 }
 
@@ -189,7 +196,7 @@ TEST(TakeLines, ARunGivesWhatTheRuleGivesLineByLine) {
     ASSERT_EQ(pending_view(pending), pending_view(expected));
     ASSERT_EQ(t.fault.kind, fault.kind);
     if (fault) {
-      ASSERT_EQ(t.fault_line, lines[taken]);
+      ASSERT_EQ(t.stopped_at, lines[taken]);
     }
   }
 }

@@ -1,0 +1,70 @@
+// Placing bytes: a write of each block in order, or regions held and
+// written at their offsets once the listing has been read whole.
+#include "placed_bytes.h"
+
+#include "stream_files.h"
+#include "write_all.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void refuse(const OpenFile &f, const char *reason,
+                         FailurePosition where) {
+  raise_error(ErrorCode::access_refused, where, f.name, reason);
+}
+
+} // namespace
+
+void open_patch_target(PlacedBytes &p, const std::string &name,
+                       const OpenFile &listing, bool screen_is_free,
+                       FailurePosition where) {
+  OpenFile &f = p.file.file;
+  f.name = name;
+  if (names_standard_stream(name))
+    refuse(f, "a patch is written into a file, not standard output", where);
+  // The target is never created, and never cut.
+  open_named(f, name, O_WRONLY | O_NONBLOCK, STDOUT_FILENO, where);
+  struct stat target = stat_of(f, where);
+  if (!S_ISREG(target.st_mode))
+    refuse(f, "the target of a patch is not a regular file", where);
+  if (same_file(stat_of(listing, where), target))
+    refuse(f, "the output names the input file", where);
+  if (!screen_is_free && stream_holds(STDOUT_FILENO, target))
+    refuse(f, "standard output is the output file", where);
+  if (stream_holds(STDERR_FILENO, target))
+    refuse(f, "standard error is the output file", where);
+  p.patch = true;
+  p.extent = static_cast<std::uint64_t>(target.st_size);
+}
+
+void place_block(PlacedBytes &p, std::uint64_t address, std::string_view bytes,
+                 FailurePosition where) {
+  if (!p.patch) {
+    if (!bytes.empty()) write_text(p.file, bytes, where);
+    return;
+  }
+  if (bytes.empty()) return;
+  const std::uint64_t offset = address - p.origin;
+  if (p.regions.empty() ||
+      p.regions.back().offset + p.regions.back().bytes.size() != offset)
+    p.regions.push_back({offset, {}});
+  p.regions.back().bytes.append(bytes);
+  if (offset + bytes.size() > p.extent) p.extent = offset + bytes.size();
+}
+
+bool starts_in_target(const PlacedBytes &p, std::uint64_t address) {
+  return address - p.origin <= p.extent && address >= p.origin;
+}
+
+std::size_t write_regions(PlacedBytes &p, FailurePosition seek,
+                          FailurePosition write) {
+  for (const Region &r : p.regions) {
+    if (lseek(p.file.file.fd, static_cast<off_t>(r.offset), SEEK_SET) < 0)
+      fail(errno, p.file.file, seek);
+    write_text(p.file, r.bytes, write);
+  }
+  return p.regions.size();
+}
