@@ -180,6 +180,9 @@ int dump_buffered(Run &run, const DumpSettings &settings,
   }
   write_piece(output, lines, static_cast<std::size_t>(end - lines));
   close_file(input.file, at::close_input);
-  close_file(output.file, at::close_output);
+  finish_output(output, true,
+                {.close = at::close_output,
+                 .sync = at::sync_output,
+                 .rename = at::replace_output});
   return kExitSuccess;
 }

@@ -42,11 +42,14 @@ struct Files {
   refuse_input_of_streams(files.input.file, run.quiet, at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
   // Its bytes would drive a terminal: none of the caller's takes them.
-  open_for_writing(files.output, names.output, files.input.file,
-                   {.screen_is_free = run.quiet,
-                    .no_terminal = true,
-                    .open = at::open_output,
-                    .terminal = at::output_terminal});
+  open_for_writing(
+      files.output, names.output, files.input.file,
+      {.screen_is_free = run.quiet,
+       .no_terminal = true,
+       .open = at::open_output,
+       .terminal = at::output_terminal,
+       .replace = {at::look_at_output, at::create_new_output,
+                   at::keep_owner_and_mode, at::close_first_output}});
   return end_of_input(files.input, at::end_test);
 }
 
@@ -204,7 +207,9 @@ int pack_listing(Run &run, const PackSettings &settings,
     }
   }
   close_file(files.input.file, at::close_input);
-  close_file(files.output.file, at::close_output);
+  finish_output(files.output, status == kExitSuccess,
+                {at::close_output, at::sync_output, at::replace_output,
+                 at::remove_new_output});
   return status;
 }
 
@@ -256,6 +261,8 @@ int pack_buffered(Run &run, const PackSettings &settings,
     }
   }
   close_file(files.input.file, at::close_input);
-  close_file(files.output.file, at::close_output);
+  finish_output(files.output, status == kExitSuccess,
+                {at::close_output, at::sync_output, at::replace_output,
+                 at::remove_new_output});
   return status;
 }
