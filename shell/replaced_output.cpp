@@ -194,7 +194,9 @@ void replace_by_new_file(NewFile &n, OpenFile &f, const FinishPositions &at) {
 
 void remove_new_file(NewFile &n, OpenFile &f, const FinishPositions &at) {
   close_file(f, at.close);
-  if (unlink(n.path.c_str()) != 0) fail(errno, f, at.remove);
+  int removed = unlink(n.path.c_str());
+  int err = errno;
   remove_at_death(nullptr);
-  n.path.clear();
+  n.path.clear(); // a file that could not be removed stays, as reported
+  if (removed != 0) fail(err, f, at.remove);
 }

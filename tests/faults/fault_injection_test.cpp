@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -604,6 +605,104 @@ TEST(FaultInjection, ClosedStreamsWithoutDevNull) {
       }
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The replacement's calls that the walks over a plain file do not make.
+struct ReplacementCase {
+  const char *name;
+  std::string listing;
+  Fault fault;
+  int status;     // 0, or the error code
+  int position;   // of its report
+  bool replaced;  // the output holds the new bytes, or what it held
+  bool left_over; // a new file stays beside the output
+};
+
+TEST(FaultInjection, TheCallsOfAReplacementOffTheWalk) {
+  const std::string good = "41 42\r\n", bad = "41 4Z\r\n";
+  const std::vector<ReplacementCase> cases = {
+      // The name taken by another file: the next name is tried.
+      {"a name taken", good, {"open", 3, EEXIST}, 0, 0, true, false},
+      // The output's name a symbolic link whose target cannot be read.
+      {"a link not read", good, {"readlink", 1, EIO}, 72, 221, false, false},
+      // Invalid input: the new file is removed, or stays where it cannot
+      // be, and the run reports why.
+      {"invalid input", bad, {}, 1, 0, false, false},
+      {"a new file not removed", bad, {"unlink", 1, EIO}, 72, 276, false, true},
+  };
+  for (const ReplacementCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string in = dir / "in", out = dir / "out";
+    write_file(in, c.listing);
+    write_file(dir / "file", kPrevious);
+    ASSERT_EQ(symlink("file", out.c_str()), 0);
+    TracedRun run =
+        run_traced(HEXPAIR_PACKHEX, {"-q", in, out}, dir / "calls", c.fault);
+    EXPECT_EQ(run.result.status, c.status) << run.result.errors;
+    if (c.position != 0) {
+      EXPECT_TRUE(run.result.errors.ends_with(
+          "packhex: " + out + ": " + std::strerror(c.fault.err) + "\n"))
+          << run.result.errors;
+    }
+    EXPECT_EQ(read_file(dir / "file"), c.replaced ? "AB" : kPrevious);
+    std::set<std::string> names = names_in(dir.path());
+    EXPECT_EQ(names.size(), c.left_over ? 5u : 4u);
+    for (const std::string &name : names)
+      EXPECT_TRUE(name == "in" || name == "out" || name == "file" ||
+                  name == "calls" || name.starts_with(".file.hexpair-"))
+          << name;
+    if (c.position != 0) {
+      RunResult screen =
+          run_traced(HEXPAIR_PACKHEX, {in, out}, dir / "calls", c.fault).result;
+      EXPECT_TRUE(
+          screen.screen.ends_with(error_report_text(c.status, c.position)))
+          << screen.screen;
+    }
+  }
+}
+
+// A SIGKILL, which no program can take, leaves the new file behind under
+// its name, ".NAME.hexpair-" and six letters or digits, and the output as
+// it was. The run stops itself once the new file is made (the preload
+// sends SIGSTOP after its fchmod), and is killed there.
+TEST(FaultInjection, AKillLeavesTheNewFileUnderItsName) {
+  TempDir dir;
+  const std::string in = dir / "in", out = dir / "out.bin";
+  write_file(in, reference_dump(random_bytes(1000, 9)));
+  write_file(out, kPrevious);
+  RunOptions options;
+  options.in_child = [] {
+    setenv("LD_PRELOAD", HEXPAIR_FAULT_PRELOAD, 1);
+    setenv("HEXPAIR_FAULT_KIND", "fchmod", 1);
+    setenv("HEXPAIR_FAULT_NTH", "1", 1);
+    setenv("HEXPAIR_FAULT_SIGNAL", std::to_string(SIGSTOP).c_str(), 1);
+  };
+  Child child = start_executable(HEXPAIR_PACKHEX, {"-q", in, out}, options);
+  int st = 0;
+  ASSERT_EQ(waitpid(child.pid, &st, WUNTRACED), child.pid);
+  ASSERT_TRUE(WIFSTOPPED(st));
+  kill(child.pid, SIGKILL);
+  EXPECT_EQ(wait_for(child.pid), kKilledBy + SIGKILL);
+  close(child.stdout_fd);
+  close(child.stderr_fd);
+  EXPECT_EQ(read_file(out), kPrevious);
+  std::set<std::string> names = names_in(dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  names.erase("in");
+  names.erase("out.bin");
+  const std::string left = *names.begin();
+  EXPECT_TRUE(left.starts_with(".out.bin.hexpair-")) << left;
+  const std::string tail = left.substr(sizeof ".out.bin.hexpair-" - 1);
+  EXPECT_EQ(tail.size(), 6u) << left;
+  EXPECT_EQ(tail.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   "abcdefghijklmnopqrstuvwxyz0123456789"),
+            std::string::npos)
+      << left;
 }
 
 } // namespace
