@@ -178,8 +178,11 @@ TEST(ReplacedOutput, ASignalAtAnyTimeLeavesTheOldOrTheNewOutput) {
       SCOPED_TRACE(c.program.name + ": signal " + std::to_string(sig) +
                    " after " + std::to_string(delay) + " us");
       write_file(dir / "out", kOld);
-      Child child = start_executable(c.program.exe, {"-q", "in", "out"},
-                                     in_folder(dir.path()));
+      // Every other run shows its screen, whose writes a signal may stop.
+      std::vector<std::string> args = {"in", "out"};
+      if (i % 2 == 0) args.insert(args.begin(), "-q");
+      Child child =
+          start_executable(c.program.exe, args, in_folder(dir.path()));
       usleep(static_cast<useconds_t>(delay));
       kill(child.pid, sig);
       int status = wait_at_most(child.pid, 60);
