@@ -74,6 +74,7 @@ int main(int argc, char **argv) {
   floor_open_input(&r);
   struct stat st;
   if (fstat(r.in, &st) != 0) floor_fail(r.input); // dumphex refuses a folder
+  floor_check_input(&r);
   floor_open_output(&r);
   unsigned char *piece = malloc(kReadPiece + kRecord + kLinesRoom);
   if (piece == NULL) floor_fail("malloc");

@@ -77,6 +77,7 @@ int main(int argc, char **argv) {
   floor_open_input(&r);
   ssize_t n = read(r.in, piece, kReadPiece);
   if (n < 0) floor_fail(r.input);
+  floor_check_input(&r);
   floor_open_output(&r);
   // Whether the listing may keep the program waiting: the benchmark's
   // never do, so no block goes out before a read.
