@@ -120,7 +120,9 @@ void open_for_writing(OutputFile &f, const std::string &name,
   // Standard output is written where the caller left it, as >> asks. An
   // empty file is left as it is, as O_TRUNC leaves a file it has just
   // created (a new output is one): on ext4 a cut, even of nothing, makes
-  // the close flush the whole output to disk.
+  // the close flush the whole output to disk. A file with bytes keeps them
+  // until the run is complete where it can be replaced; from a stream, the
+  // output is written as the stream comes.
   if (through_screen || !S_ISREG(out.st_mode) || out.st_size == 0) return;
   if (input_known && S_ISREG(in.st_mode) && !held_by_standard_stream(out) &&
       begin_replacement(f.replacement, f.file, name, out, rule.replace))
