@@ -96,13 +96,20 @@ TEST(SignalAfterEachWrite, AReplacedOutputChangesOnlyByTheRename) {
     for (const Case &c : cases) {
       SCOPED_TRACE(std::string(exe) + ", SIGTERM after " + c.after);
       write_file(out, previous);
-      // The new file's close is the last close of the run.
+      // The new file's close: the first close, after its fsync, of the
+      // descriptor synced.
       long nth = 1;
       if (c.after == "close") {
         TracedRun clean = run_traced(exe, {in, out}, log, {});
+        int synced = -1;
         nth = 0;
-        for (const FileCall &call : clean.calls)
-          nth += call.kind == "close";
+        for (const FileCall &call : clean.calls) {
+          if (call.kind == "fsync") synced = call.fd;
+          if (call.kind != "close") continue;
+          ++nth;
+          if (call.fd == synced) break;
+        }
+        ASSERT_GE(synced, 0);
         write_file(out, previous);
       }
       TracedRun run =
