@@ -26,10 +26,13 @@ void open_dump_files(RecordInput &input, OutputFile &output, const Run &run,
              {at::find_input_place, at::seek_input, at::seek_input_end,
               at::skip_stream});
   input.left = settings.length.value_or(input.left);
-  open_for_writing(output, names.output, input.file,
-                   {.screen_is_free = run.quiet,
-                    .open = at::open_output,
-                    .terminal = at::output_terminal});
+  open_for_writing(
+      output, names.output, input.file,
+      {.screen_is_free = run.quiet,
+       .open = at::open_output,
+       .terminal = at::output_terminal,
+       .replace = {at::look_at_output, at::create_new_output,
+                   at::keep_owner_and_mode, at::close_first_output}});
 }
 
 // The lines made, each ended by the shape's line end, go out as the pace
@@ -97,6 +100,8 @@ int dump_listing(Run &run, const DumpSettings &settings,
     length += put_end_label(address, shape, lines + length);
   write_lines(output, {lines, length}, shape.line_end, pace);
   close_file(input.file, at::close_input);
-  close_file(output.file, at::close_output);
+  finish_output(output, {.close = at::close_output,
+                         .sync = at::sync_output,
+                         .rename = at::replace_output});
   return kExitSuccess;
 }

@@ -13,6 +13,13 @@ constexpr FailurePosition seek_input{122};       // --skip: lseek
 constexpr FailurePosition seek_input_end{124};   // --skip: lseek
 constexpr FailurePosition skip_stream{130};      // --skip: read
 constexpr FailurePosition open_output{140};
+// An existing output replaced: the looks at it and its folder, the new
+// file, the output's owner, group and mode given to it, the output's first
+// descriptor closed.
+constexpr FailurePosition look_at_output{141};
+constexpr FailurePosition create_new_output{142};
+constexpr FailurePosition keep_owner_and_mode{143};
+constexpr FailurePosition close_first_output{144};
 // The output is the terminal of standard output, under another name.
 constexpr FailurePosition output_terminal{145};
 constexpr FailurePosition read_record{150};
@@ -20,4 +27,7 @@ constexpr FailurePosition write_line{160};
 constexpr FailurePosition write_line_end{170};
 constexpr FailurePosition close_input{180};
 constexpr FailurePosition close_output{190};
+// The new file of a replaced output: fsync, then its rename over the output.
+constexpr FailurePosition sync_output{192};
+constexpr FailurePosition replace_output{194};
 } // namespace dump_position

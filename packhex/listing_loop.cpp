@@ -51,11 +51,14 @@ struct Files {
     files.output.origin = settings.origin.value_or(0);
   } else {
     // Its bytes would drive a terminal: none of the caller's takes them.
-    open_for_writing(files.output.file, names.output, files.input.file,
-                     {.screen_is_free = run.quiet,
-                      .no_terminal = true,
-                      .open = at::open_output,
-                      .terminal = at::output_terminal});
+    open_for_writing(
+        files.output.file, names.output, files.input.file,
+        {.screen_is_free = run.quiet,
+         .no_terminal = true,
+         .open = at::open_output,
+         .terminal = at::output_terminal,
+         .replace = {at::look_at_output, at::create_new_output,
+                     at::keep_owner_and_mode, at::close_first_output}});
   }
   return end_of_input(files.input, at::end_test);
 }
@@ -189,15 +192,19 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block) {
 }
 
 // After the invalid-input message the run's status stays that of invalid
-// input: a close that fails then adds its line on standard error, and no
-// report.
+// input: the new file of a replaced output is removed, the output keeping
+// what it held, and a close or a removal that fails adds its line on
+// standard error, with no report.
 [[gnu::cold]] void close_after_fault(Run &run, Files &files) {
-  for (OpenFile *f : {&files.input.file, &files.output.file.file})
-    if (int err = close_with_errno(*f))
+  auto tell = [&run](const OpenFile &f, int err) {
+    if (err != 0)
       print_diagnostic(run.console,
                        {run.program, ": ",
-                        diagnostic_name(run.console, f->name, run.name_buffer),
+                        diagnostic_name(run.console, f.name, run.name_buffer),
                         ": ", std::strerror(err)});
+  };
+  tell(files.input.file, close_with_errno(files.input.file));
+  tell(files.output.file.file, abandon_output(files.output.file));
 }
 
 } // namespace
@@ -326,6 +333,8 @@ int pack_listing(Run &run, const PackSettings &settings,
     for (std::size_t i = 0; i < regions; ++i)
       print_item(run.console, "T");
   }
-  close_file(output.file.file, at::close_output);
+  finish_output(output.file, {.close = at::close_output,
+                              .sync = at::sync_output,
+                              .rename = at::replace_output});
   return status;
 }

@@ -5,6 +5,7 @@
 #include "spare_memory.h"
 #include "stop.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -37,7 +38,9 @@ struct SignalState {
   volatile std::sig_atomic_t alarm_ignored = 0;  // the caller ignored SIGALRM
   volatile std::sig_atomic_t alarm_blocked = 0;  // the caller blocked SIGALRM
   volatile std::sig_atomic_t pipe_ignored = 0;   // the caller ignored SIGPIPE
+  std::atomic<const char *> new_file{nullptr};   // removed at a death
 };
+static_assert(std::atomic<const char *>::is_always_lock_free);
 SignalState state;
 
 constexpr int kTaken[] = {SIGINT, SIGTERM, SIGHUP};
@@ -61,8 +64,10 @@ extern "C" void __gcov_dump();
 #endif
 
 // Only async-signal-safe calls from here on: open, write, close, tcflush,
-// tcgetpgrp, getpgrp, getpid, sigaction, sigprocmask, raise, setitimer.
+// tcgetpgrp, getpgrp, getpid, sigaction, sigprocmask, raise, setitimer,
+// unlink.
 [[noreturn]] void die_by(int sig) {
+  if (const char *path = state.new_file.load()) unlink(path);
 #ifdef HEXPAIR_COVERAGE
   __gcov_dump(); // a process that a signal ends writes no counts of its own
 #endif
@@ -241,6 +246,20 @@ void raise_break() {
 
 void end_by_break(bool end_screen_line) {
   end_process(end_screen_line);
+}
+
+void remove_at_death(const char *path) {
+  state.new_file.store(path);
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &outer_);
+}
+
+SignalsHeld::~SignalsHeld() {
+  sigprocmask(SIG_SETMASK, &outer_, nullptr);
 }
 
 // The state is set before the flag is looked at: a break after the look is

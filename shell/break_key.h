@@ -8,6 +8,8 @@
 // state is break_key.cpp's own.
 #pragma once
 
+#include <csignal>
+
 // Takes the three signals, each unless the caller left it ignored (a job in
 // the background, nohup), and SIGPIPE and SIGXFSZ unless ignored: those the
 // kernel sends for the program's own writes are let pass, so that the write
@@ -27,6 +29,23 @@ bool break_pending();
 // program is in the terminal's foreground: a job in the background is not
 // stopped for it (SIGTTOU), nor takes keys typed for another.
 [[noreturn]] void end_by_break(bool end_screen_line);
+
+// The new file of an output being replaced (replaced_output.h): while a
+// path is set, a death by a signal removes that file first. The path
+// stays the caller's; nullptr forgets it.
+void remove_at_death(const char *path);
+// Every signal held back for a few calls, here the making of the new file
+// and the setting of its path, so that no death falls between them.
+class SignalsHeld {
+public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld &) = delete;
+  SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+  sigset_t outer_;
+};
 
 // A stretch in which the program may wait for input (opening the input,
 // reading a line or record of it): a break already pending stops the run at

@@ -54,6 +54,14 @@ std::optional<unsigned> controlling_terminal() {
   return device;
 }
 
+// A file that a standard stream has open, whose holder would go on with
+// the old file once a new one took its name.
+bool held_by_standard_stream(const struct stat &out) {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (stream_holds(fd, out)) return true;
+  return false;
+}
+
 // The file closes as the error leaves its owner.
 [[noreturn]] void refuse(OutputFile &f, const char *reason,
                          FailurePosition where) {
@@ -100,9 +108,10 @@ void open_for_writing(OutputFile &f, const std::string &name,
   // not be: the checks are made on what was opened, so no rename in between
   // can make the program cut its own input.
   struct stat out = stat_of(f.file, rule.open);
-  if (input.fd >= 0 && !S_ISCHR(out.st_mode) &&
-      same_file(stat_of(input, rule.open), out))
-    refuse(f, kSameFile, rule.open);
+  struct stat in {};
+  const bool input_known = input.fd >= 0 && !S_ISCHR(out.st_mode);
+  if (input_known) in = stat_of(input, rule.open);
+  if (input_known && same_file(in, out)) refuse(f, kSameFile, rule.open);
   if (!through_screen && S_ISCHR(out.st_mode)) refuse_terminal(f, rule);
   if (!rule.screen_is_free && stream_holds(STDOUT_FILENO, out))
     refuse(f, kScreenFile, rule.open);
@@ -110,11 +119,28 @@ void open_for_writing(OutputFile &f, const std::string &name,
   f.stream = !S_ISREG(out.st_mode);
   // Standard output is written where the caller left it, as >> asks. An
   // empty file is left as it is, as O_TRUNC leaves a file it has just
-  // created: on ext4 a cut, even of nothing, makes the close flush the
-  // whole output to disk.
-  if (!through_screen && S_ISREG(out.st_mode) && out.st_size > 0 &&
-      ftruncate(f.file.fd, 0) != 0)
-    fail(errno, f.file, rule.open);
+  // created (a new output is one): on ext4 a cut, even of nothing, makes
+  // the close flush the whole output to disk. A file with bytes keeps them
+  // until the run is complete where it can be replaced; from a stream, the
+  // output is written as the stream comes.
+  if (through_screen || !S_ISREG(out.st_mode) || out.st_size == 0) return;
+  if (input_known && S_ISREG(in.st_mode) && !held_by_standard_stream(out) &&
+      begin_replacement(f.replacement, f.file, name, out, rule.replace))
+    return;
+  if (ftruncate(f.file.fd, 0) != 0) fail(errno, f.file, rule.open);
+}
+
+void finish_output(OutputFile &f, const FinishPositions &at) {
+  if (f.replacement.path.empty())
+    close_file(f.file, at.close);
+  else
+    replace_by_new_file(f.replacement, f.file, at);
+}
+
+int abandon_output(OutputFile &f) {
+  int closed = close_with_errno(f.file);
+  int removed = remove_new_file(f.replacement);
+  return closed != 0 ? closed : removed;
 }
 
 void write_text(OutputFile &f, std::string_view text, FailurePosition where) {

@@ -1,9 +1,10 @@
-// The way both programs write: the output file, created or cut once it is
-// known to be none of the files it must not be, then written through, one
-// write a call.
+// The way both programs write: the output file, created, replaced or cut
+// once it is known to be none of the files it must not be, then written
+// through, one write a call.
 #pragma once
 
 #include "file_access.h"
+#include "replaced_output.h"
 #include "stream_files.h"
 
 #include <string>
@@ -14,6 +15,9 @@ struct OutputFile {
   // A pipe, FIFO, socket or device: a block write may wait there on a
   // reader that has stopped, so a signal may give it up (break_key.h).
   bool stream = false;
+  // An existing output replaced by the run: file writes the new file,
+  // which takes the output's name only at the end of a complete run.
+  NewFile replacement;
 };
 
 // What the output may not be besides the input file and standard error,
@@ -28,18 +32,30 @@ struct OutputRule {
   bool no_terminal = false;
   FailurePosition open{};     // the opening, and the refusals that come with it
   FailurePosition terminal{}; // the output is such a terminal
+  ReplacePositions replace{}; // the steps of an existing output's replacement
 };
 
-// Creates or cuts the file, or takes standard output for "-". Refused with
-// 75 when it is the open input file (by any name; a character device may be
-// both), standard error, or standard output (also its terminal by another
-// name) unless the screen is free; with no_terminal, a terminal of the
-// caller's comes first. These are found on the file as opened, before
-// anything is cut. /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard
-// output itself where it appends (>>) or is no regular file; else (>, 1<>)
-// they are opened and cut as any name.
+// Creates the file, or takes standard output for "-". Refused with 75 when
+// it is the open input file (by any name; a character device may be both),
+// standard error, or standard output (also its terminal by another name)
+// unless the screen is free; with no_terminal, a terminal of the caller's
+// comes first. These are found on the file as opened, before anything is
+// cut. An existing regular file that holds bytes, from a regular input, is
+// replaced where begin_replacement allows it (replaced_output.h) and no
+// standard stream has it open; else it is cut and written in place.
+// /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard output itself
+// where it appends (>>) or is no regular file; else (>, 1<>) they are
+// opened and cut as any name, and written in place.
 void open_for_writing(OutputFile &f, const std::string &name,
                       const OpenFile &input, const OutputRule &rule);
+
+// The end of the output of a complete run: closed; a replaced output takes
+// the new file (replace_by_new_file).
+void finish_output(OutputFile &f, const FinishPositions &at);
+// The end of the output of a run whose input was invalid: closed, and a
+// replaced output keeps what it held (remove_new_file); the errno of a
+// close or removal that failed, or 0.
+int abandon_output(OutputFile &f);
 
 // One write of the bytes, exactly as they are.
 void write_text(OutputFile &f, std::string_view text, FailurePosition where);

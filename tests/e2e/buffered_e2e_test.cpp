@@ -180,11 +180,14 @@ std::vector<std::pair<std::string, std::string>> listings() {
 
 // Compares a buffered run with the unbuffered one: the same status, standard
 // error and screen but for the marks; the same bytes, or on a failure a
-// prefix of them.
+// prefix of them. Each run makes its output anew: an existing one would
+// keep what it held.
 void expect_same_run(const TempDir &dir, const std::vector<std::string> &opts,
                      const std::string &expected_bytes = {}) {
+  unlink((dir / "out").c_str());
   RunResult unbuffered = run(packhex(), dir, with(opts, {"in", "out"}));
   std::string unbuffered_output = read_file(dir / "out");
+  unlink((dir / "out").c_str());
   RunResult buffered =
       run(packhex(), dir, with(opts, {"--buffered", "in", "out"}));
   std::string output = read_file(dir / "out");

@@ -3,7 +3,6 @@
 #include "screen.h"
 #include "test_support.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -11,17 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::set<std::string> names_in(const std::string &folder) {
-  std::set<std::string> names;
-  DIR *d = opendir(folder.c_str());
-  while (dirent *e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names.insert(n);
-  }
-  closedir(d);
-  return names;
-}
 
 enum class Outcome {
   usage,          // the usage text and a line on standard error, status 2
@@ -335,7 +323,10 @@ TEST(StartUp, AWrappedNameTakesNoMemory) {
         setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN",
                std::to_string(allowed).c_str(), 1);
       };
+      // Each into a new output: replacing one takes memory of its own.
+      unlink((dir / "out").c_str());
       RunResult short_run = run_executable(p->exe, {fits, "out"}, options);
+      unlink((dir / "out").c_str());
       RunResult long_run = run_executable(p->exe, {wraps, "out"}, options);
       EXPECT_EQ(end_of(long_run), end_of(short_run));
       if (short_run.status == 0) break;

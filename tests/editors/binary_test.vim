@@ -265,3 +265,77 @@ function Test_binary_files_pattern()
   autocmd! hexpair_binary_files
   unlet g:hexpair_binary_files
 endfunction
+
+" The end label is required: a buffer whose last line with bytes or a
+" label is no address label is not written, with or without the check; a
+" comment after it or below it is no matter.
+function Test_a_listing_without_its_end_label_is_not_written()
+  for [what, edit, command] in [
+        \ ['dG from the second line', '2GdG', 'write'],
+        \ ['the end label deleted', 'Gdd', 'write'],
+        \ ['the end label deleted, :w!', 'Gdd', 'write!'],
+        \ ['bytes after the end label', 'Go41', 'write'],
+        \ ]
+    call s:edit_binary()
+    execute 'normal!' edit
+    execute command
+    call assert_equal([s:bytes, 1], [readblob('prog.bin'), &modified], what)
+    call s:assert_said_once('^not written: the end label is gone')
+    call assert_equal(['prog.bin'], readdir('.'), what)
+    %bwipeout!
+    messages clear
+  endfor
+  call s:edit_binary()
+  call setline('$', '/0024: ; the end')
+  call append('$', ['; nothing after it', ''])
+  write
+  call assert_equal([s:bytes, 0], [readblob('prog.bin'), &modified])
+endfunction
+
+" A file changed on disk since it was read (its size, or its time alone)
+" is written over only after the question vim asks, answered "y"; "n"
+" writes nothing. :w! asks nothing.
+function Test_a_file_changed_on_disk_is_not_overwritten_unasked()
+  for [what, change] in [
+        \ ['its size', 'call writefile(0z00, "prog.bin")'],
+        \ ['its time', 'call system("touch -d 2001-02-03 prog.bin")'],
+        \ ]
+    call s:edit_binary()
+    normal! gg0Wcw90
+    execute change
+    let changed = readblob('prog.bin')
+    call feedkeys('n', 't')
+    write
+    call assert_equal([changed, 1], [readblob('prog.bin'), &modified], what)
+    call assert_match('^not written: the file has changed since it was read',
+          \ s:messages()[-1], what)
+    call assert_true(index(s:messages(),
+          \ 'WARNING: The file has been changed since reading it!!!') >= 0, what)
+    call feedkeys('y', 't')
+    write
+    call assert_equal([0z90 + s:bytes[1:], 0], [readblob('prog.bin'), &modified], what)
+    " Written by the plugin, the file is as read again: no question.
+    normal! gg0Wcw91
+    write
+    call assert_equal(0z91 + s:bytes[1:], readblob('prog.bin'), what)
+    %bwipeout!
+    messages clear
+  endfor
+  call s:edit_binary()
+  call writefile(0z00, 'prog.bin')
+  normal! gg0Wcw90
+  write!
+  call assert_equal([0z90 + s:bytes[1:], 0], [readblob('prog.bin'), &modified])
+endfunction
+
+" A file of one link is replaced by packhex: its mode stays, and no file is
+" left beside it.
+function Test_a_file_of_one_link_is_replaced_with_its_mode()
+  call s:edit_binary()
+  call setfperm('prog.bin', 'rw-r-----')
+  normal! gg0Wcw90
+  write
+  call assert_equal(0z90 + s:bytes[1:], readblob('prog.bin'))
+  call assert_equal('rw-r-----', getfperm('prog.bin'))
+  call assert_equal(['prog.bin'], readdir('.'))
+endfunction

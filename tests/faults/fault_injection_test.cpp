@@ -1,7 +1,9 @@
 // Every file call of a dumphex run and of a packhex run, failed in turn with
 // every errno of the table: each such run ends in the one error report with
-// that code, the same failure position whatever the errno, and the bytes
-// written before the call. A short table pins the positions by heart.
+// that code, the same failure position whatever the errno, and in the
+// output the bytes written before the call; over an existing output, which
+// the run replaces, the output as it was and no new file left beside it.
+// A short table pins the positions by heart.
 #include "fault_trace.h"
 #include "test_support.h"
 
@@ -13,6 +15,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -48,8 +51,19 @@ struct Scenario {
   std::string name;                 // as standard error names the program
   std::string input;                // bytes of the input file
   bool marks_blocks; // packhex prints "T" after each block it writes
-  std::vector<PinnedCall> pinned;
+  std::vector<PinnedCall> pinned; // into a new output
   long reads; // of the clean run: each record or chunk once, one at the end
+  // Into an existing output, which the run replaces; and into one with two
+  // links, written in place (that walk is made where these are given).
+  std::vector<PinnedCall> pinned_replaced = {};
+  std::vector<PinnedCall> pinned_linked = {};
+};
+
+// What stands at the output's name before each run of a walk.
+enum class Before {
+  nothing,  // the run makes the output
+  contents, // an output with contents, which the run replaces
+  linked,   // the same with a second link, written in place as before
 };
 
 // The failure position in a screen that ends in "\nError C  at pgm-ctr: P ",
@@ -66,36 +80,69 @@ int reported_position(const std::string &screen, int code) {
   return std::stoi(rest.substr(0, digits));
 }
 
+// The new file beside the output, made by an open with its own name.
+bool makes_the_new_file(const FileCall &call, const std::string &folder) {
+  return call.kind == "open" &&
+         call.path.find("/.output.hexpair-") != std::string::npos &&
+         call.path.starts_with(folder);
+}
+
+// A fault that does not fail the run over an existing output: the folder
+// refuses the new file, or its owner cannot be given to it, and the output
+// is written in place instead.
+bool leaves_it_in_place(const FileCall &call, int err,
+                        const std::string &folder) {
+  if (makes_the_new_file(call, folder))
+    return err == EACCES || err == EPERM || err == EROFS;
+  return call.kind == "fchown" && err == EPERM;
+}
+
 // Walks the fault over every call of the clean run and every errno.
-void walk_every_call(const Scenario &s) {
+void walk_every_call(const Scenario &s, Before before,
+                     const std::vector<PinnedCall> &pins) {
+  SCOPED_TRACE(before == Before::nothing  ? "a new output"
+               : before == Before::linked ? "an output with two links"
+                                          : "an existing output");
   TempDir dir;
   const std::string in = dir / "input", out = dir / "output",
-                    log = dir / "calls";
+                    log = dir / "calls", link = dir / "link";
   write_file(in, s.input);
-  write_file(out, kPrevious);
+  // What the output is before a run, and the names the folder then holds.
+  auto prepare = [&] {
+    unlink(out.c_str());
+    unlink(link.c_str());
+    if (before == Before::nothing) return;
+    write_file(out, kPrevious);
+    if (before == Before::linked) {
+      ASSERT_EQ(::link(out.c_str(), link.c_str()), 0);
+    }
+  };
+  prepare();
   std::vector<std::string> args = s.options;
   args.insert(args.end(), {in, out});
   TracedRun clean = run_traced(s.exe, args, log, {});
   ASSERT_EQ(clean.result.status, 0) << clean.result.screen;
+  const std::set<std::string> names = names_in(dir.path());
   const std::string clean_output = read_file(out);
   const std::string head = clean.result.screen.substr(
       0, clean.result.screen.find("Трансляция\n") + sizeof "Трансляция\n" - 1);
 
   std::map<std::pair<std::string, long>, int> pinned;
-  for (const PinnedCall &p : s.pinned)
+  for (const PinnedCall &p : pins)
     pinned[{p.kind, p.nth}] = p.position;
   std::set<std::pair<std::string, long>> pins_met;
   std::map<std::string, long> seen; // calls of each kind so far
   std::size_t written = 0, marks = 0;
-  bool output_cut = false; // the output is cut once known not to be the input
+  bool output_made = false; // a new output exists once its open is made
+  bool output_cut = false;  // the output is cut once known not to be the input
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     const FileCall &call = clean.calls[i];
     long nth = ++seen[call.kind];
-    if (call.kind == "stat") {
+    if (call.kind == "stat" && seen["open"] == 0) {
       // A look by name before the start, whether the output is standard
       // output or standard error: a failed look finds nothing, and the run
       // goes on as the clean one.
-      write_file(out, kPrevious);
+      prepare();
       TracedRun run = run_traced(s.exe, args, log, {call.kind, nth, EIO});
       EXPECT_TRUE(run.calls[i].failed);
       EXPECT_EQ(run.result.status, 0);
@@ -107,10 +154,22 @@ void walk_every_call(const Scenario &s) {
     for (const ErrnoCase &e : kErrnos) {
       SCOPED_TRACE("call " + std::to_string(i + 1) + ": " + call.kind + " #" +
                    std::to_string(nth) + ", errno " + std::to_string(e.err));
-      write_file(out, kPrevious);
+      prepare();
       TracedRun run = run_traced(s.exe, args, log, {call.kind, nth, e.err});
       ASSERT_GT(run.calls.size(), i);
       EXPECT_TRUE(run.calls[i].failed);
+      // No new file is left beside the output.
+      std::set<std::string> names_after = names_in(dir.path());
+      if (before == Before::nothing && !file_exists(out))
+        names_after.insert("output");
+      EXPECT_EQ(names_after, names);
+      if (leaves_it_in_place(call, e.err, dir.path())) {
+        EXPECT_EQ(run.result.status, 0);
+        EXPECT_EQ(run.result.screen, clean.result.screen);
+        EXPECT_TRUE(read_file(out) == clean_output);
+        if (testing::Test::HasFailure()) return;
+        continue;
+      }
       EXPECT_EQ(run.result.status, e.code);
       int here = reported_position(run.result.screen, e.code);
       if (position < 0) position = here;
@@ -128,26 +187,45 @@ void walk_every_call(const Scenario &s) {
         if (c.kind == "write" && !c.failed)
           written_here += static_cast<std::size_t>(c.result);
       EXPECT_EQ(written_here, written);
-      EXPECT_EQ(read_file(out),
-                output_cut ? clean_output.substr(0, written) : kPrevious);
+      if (before == Before::nothing) {
+        EXPECT_EQ(file_exists(out), output_made);
+        if (output_made) {
+          EXPECT_TRUE(read_file(out) == clean_output.substr(0, written));
+        }
+      } else {
+        EXPECT_EQ(read_file(out),
+                  output_cut ? clean_output.substr(0, written) : kPrevious);
+      }
       if (testing::Test::HasFailure()) return; // one broken call tells enough
     }
     if (auto pin = pinned.find({call.kind, nth}); pin != pinned.end()) {
       EXPECT_EQ(position, pin->second) << call.kind << " #" << nth;
       pins_met.insert(pin->first);
     }
+    if (call.kind == "open" && call.path == out) output_made = true;
     if (call.kind == "ftruncate") output_cut = true;
     if (call.kind == "write") {
       written += static_cast<std::size_t>(call.result);
       if (s.marks_blocks) ++marks;
     }
   }
-  for (const PinnedCall &p : s.pinned)
+  for (const PinnedCall &p : pins)
     EXPECT_TRUE(pins_met.count({p.kind, p.nth}))
         << p.kind << " #" << p.nth << " did not happen";
   // No read after the one that met the end: on a terminal it would wait for
   // another Ctrl+D.
   EXPECT_EQ(seen["read"], s.reads);
+  // Replaced, the output is written to disk and takes the new file's place.
+  EXPECT_EQ(seen["rename"], before == Before::contents ? 1 : 0);
+}
+
+// The walk into a new output and over an existing one, and over one with
+// two links where its pins are given.
+void walk_every_call(const Scenario &s) {
+  walk_every_call(s, Before::nothing, s.pinned);
+  walk_every_call(s, Before::contents, s.pinned_replaced);
+  if (!s.pinned_linked.empty())
+    walk_every_call(s, Before::linked, s.pinned_linked);
 }
 
 TEST(FaultInjection, EveryCallOfDumphex) {
@@ -165,14 +243,33 @@ TEST(FaultInjection, EveryCallOfDumphex) {
                     {"fcntl", 2, 140}, // O_NONBLOCK off again
                     {"fstat", 3, 140}, // the output, against
                     {"fstat", 4, 140}, // the input
-                    {"ftruncate", 1, 140},
                     {"read", 6, 150},
                     {"read", 7, 150},   // the end
                     {"write", 1, 160},  // a dump line
                     {"write", 12, 170}, // a line end
                     {"close", 1, 180},
                     {"close", 2, 190}},
-                   7});
+                   7,
+                   // Replaced: the new file beside it takes the lines.
+                   {{"open", 2, 140},
+                    {"listxattr", 1, 141}, // an ACL or another attribute?
+                    {"stat", 3, 141},      // the output's name: a link?
+                    {"stat", 4, 141},      // its folder: sticky?
+                    {"open", 3, 142},      // the new file
+                    {"fchown", 1, 143},
+                    {"fchmod", 1, 143},
+                    {"close", 1, 144}, // the output as first opened
+                    {"write", 1, 160},
+                    {"write", 12, 170},
+                    {"close", 2, 180},
+                    {"fsync", 1, 192},
+                    {"close", 3, 190},
+                    {"rename", 1, 194}},
+                   // Two links: cut and written in place.
+                   {{"open", 2, 140},
+                    {"ftruncate", 1, 140},
+                    {"write", 1, 160},
+                    {"close", 2, 190}}});
 }
 
 // A part of the input, with addresses and the text column: the input is
@@ -195,7 +292,13 @@ TEST(FaultInjection, EveryCallOfDumphexWithASkip) {
                     {"write", 10, 170},
                     {"close", 1, 180},
                     {"close", 2, 190}},
-                   4});
+                   4,
+                   {{"listxattr", 1, 141},
+                    {"open", 3, 142},
+                    {"write", 10, 170},
+                    {"fsync", 1, 192},
+                    {"close", 3, 190},
+                    {"rename", 1, 194}}});
 }
 
 // A stream is read through to the skip point: a FIFO, whose lseek fails
@@ -313,20 +416,43 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                     {"fcntl", 2, 220},
                     {"fstat", 2, 220},
                     {"fstat", 3, 220},
-                    {"ftruncate", 1, 220},
                     {"read", 2, 230}, // the end-of-input test after line 1
                     {"read", 3, 240},
                     {"write", 4, 250},
                     {"close", 1, 260},
                     {"close", 2, 270}},
-                   41});
+                   41,
+                   {{"open", 2, 220},
+                    {"listxattr", 1, 221},
+                    {"stat", 3, 221},
+                    {"stat", 4, 221},
+                    {"open", 3, 222},
+                    {"fchown", 1, 223},
+                    {"fchmod", 1, 223},
+                    {"close", 1, 224},
+                    {"read", 3, 240},
+                    {"write", 4, 250},
+                    {"close", 2, 260},
+                    {"fsync", 1, 272},
+                    {"close", 3, 270},
+                    {"rename", 1, 274}},
+                   {{"open", 2, 220},
+                    {"ftruncate", 1, 220},
+                    {"write", 4, 250},
+                    {"close", 2, 270}}});
 }
 
 // A listing shorter than a byte-order mark: the first read takes it all,
 // the second meets the end, and no more are made.
 TEST(FaultInjection, EveryCallOfPackhexOnAListingOfOneByte) {
-  walk_every_call(
-      {HEXPAIR_PACKHEX, {}, "packhex", "7", true, {{"read", 2, 240}}, 2});
+  walk_every_call({HEXPAIR_PACKHEX,
+                   {},
+                   "packhex",
+                   "7",
+                   true,
+                   {{"read", 2, 240}},
+                   2,
+                   {{"read", 2, 240}, {"rename", 1, 274}}});
 }
 
 // With --buffered: 65,619 bytes, one piece and five records and three
@@ -347,7 +473,11 @@ TEST(FaultInjection, EveryCallOfDumphexBuffered) {
                     {"write", 3, 160}, // the last line and the end label
                     {"close", 1, 180},
                     {"close", 2, 190}},
-                   3});
+                   3,
+                   {{"open", 3, 142},
+                    {"write", 3, 160},
+                    {"fsync", 1, 192},
+                    {"rename", 1, 194}}});
 }
 
 // With --buffered: a listing of 250,000 bytes in 64 KiB chunks, four
@@ -368,7 +498,11 @@ TEST(FaultInjection, EveryCallOfPackhexBuffered) {
                     {"write", 2, 250},
                     {"close", 1, 260},
                     {"close", 2, 270}},
-                   5});
+                   5,
+                   {{"open", 3, 222},
+                    {"write", 2, 250},
+                    {"fsync", 1, 272},
+                    {"rename", 1, 274}}});
 }
 
 } // namespace
@@ -381,21 +515,39 @@ bool cuts_the_output(const TracedRun &run) {
   return false;
 }
 
+bool renames_a_new_file(const TracedRun &run) {
+  for (const FileCall &c : run.calls)
+    if (c.kind == "rename") return true;
+  return false;
+}
+
 // An output that is new or empty is not cut, as O_TRUNC would not cut it: on
 // ext4 a cut, even of nothing, makes the close flush the whole output to
-// disk. One with contents is cut, once it is known not to be the input.
-TEST(OutputCut, OnlyAFileWithContentsIsCut) {
+// disk. One with contents is replaced by a new file, or, with a second
+// link, cut once it is known not to be the input.
+TEST(OutputCut, OnlyAFileWithContentsIsCutOrReplaced) {
   TempDir dir;
   const std::string in = dir / "input", log = dir / "calls";
   write_file(in, "41 42\r\n");
-  for (const char *contents : {"", "x", "previous contents\n"}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(contents)));
-    const std::string out = dir / "output";
-    write_file(out, contents);
-    TracedRun run = run_traced(HEXPAIR_PACKHEX, {in, out}, log, {});
-    ASSERT_EQ(run.result.status, 0) << run.result.errors;
-    EXPECT_EQ(cuts_the_output(run), *contents != '\0');
-    EXPECT_EQ(read_file(out), "AB");
+  for (bool linked : {false, true}) {
+    for (const char *contents : {"", "x", "previous contents\n"}) {
+      SCOPED_TRACE(testing::PrintToString(std::string(contents)) +
+                   (linked ? ", two links" : ""));
+      const std::string out = dir / "output";
+      write_file(out, contents);
+      if (linked) {
+        ASSERT_EQ(link(out.c_str(), (dir / "link").c_str()), 0);
+      }
+      TracedRun run = run_traced(HEXPAIR_PACKHEX, {in, out}, log, {});
+      ASSERT_EQ(run.result.status, 0) << run.result.errors;
+      EXPECT_EQ(cuts_the_output(run), linked && *contents != '\0');
+      EXPECT_EQ(renames_a_new_file(run), !linked && *contents != '\0');
+      EXPECT_EQ(read_file(out), "AB");
+      if (linked) {
+        EXPECT_EQ(read_file(dir / "link"), "AB");
+      }
+      unlink((dir / "link").c_str());
+    }
   }
   // An empty listing over a file of one byte leaves it empty.
   write_file(in, "");
@@ -409,6 +561,7 @@ TEST(OutputCut, OnlyAFileWithContentsIsCut) {
   TracedRun run = run_traced(HEXPAIR_DUMPHEX, {in, fresh}, log, {});
   ASSERT_EQ(run.result.status, 0) << run.result.errors;
   EXPECT_FALSE(cuts_the_output(run));
+  EXPECT_FALSE(renames_a_new_file(run));
   EXPECT_EQ(read_file(fresh),
             "34 31 20 34 32 0D 0A 00 00 00 00 00 00 00 00 00 \r\n");
 }
@@ -486,6 +639,100 @@ TEST(FaultInjection, ACloseThatFailsAfterAnInvalidToken) {
               message + "packhex: " + (which == closes.back() ? out : in) +
                   ": Input/output error\n");
   }
+}
+
+// The replacement's calls that the walks over a plain file do not make.
+struct ReplacementCase {
+  const char *name;
+  std::string listing;
+  Fault fault;
+  int status;     // 0, or the error code
+  int position;   // of its report
+  bool replaced;  // the output holds the new bytes, or what it held
+  bool left_over; // a new file stays beside the output
+};
+
+TEST(FaultInjection, TheCallsOfAReplacementOffTheWalk) {
+  const std::string good = "41 42\r\n", bad = "41 4Z\r\n";
+  const std::vector<ReplacementCase> cases = {
+      // The name taken by another file: the next name is tried.
+      {"a name taken", good, {"open", 3, EEXIST}, 0, 0, true, false},
+      // The output's name a symbolic link whose target cannot be read.
+      {"a link not read", good, {"readlink", 1, EIO}, 72, 221, false, false},
+      // Invalid input: the new file is removed, or stays where it cannot
+      // be, and a line on standard error says why; the status stays 1.
+      {"invalid input", bad, {}, 1, 0, false, false},
+      {"a new file not removed", bad, {"unlink", 1, EIO}, 1, 0, false, true},
+  };
+  for (const ReplacementCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string in = dir / "in", out = dir / "out";
+    write_file(in, c.listing);
+    write_file(dir / "file", kPrevious);
+    ASSERT_EQ(symlink("file", out.c_str()), 0);
+    TracedRun run =
+        run_traced(HEXPAIR_PACKHEX, {"-q", in, out}, dir / "calls", c.fault);
+    EXPECT_EQ(run.result.status, c.status) << run.result.errors;
+    if (c.fault.err != 0 && c.fault.err != EEXIST) {
+      EXPECT_TRUE(run.result.errors.ends_with(
+          "packhex: " + out + ": " + std::strerror(c.fault.err) + "\n"))
+          << run.result.errors;
+    }
+    EXPECT_EQ(read_file(dir / "file"), c.replaced ? "AB" : kPrevious);
+    std::set<std::string> names = names_in(dir.path());
+    EXPECT_EQ(names.size(), c.left_over ? 5u : 4u);
+    for (const std::string &name : names)
+      EXPECT_TRUE(name == "in" || name == "out" || name == "file" ||
+                  name == "calls" || name.starts_with(".file.hexpair-"))
+          << name;
+    if (c.position != 0) {
+      RunResult screen =
+          run_traced(HEXPAIR_PACKHEX, {in, out}, dir / "calls", c.fault).result;
+      EXPECT_TRUE(
+          screen.screen.ends_with(error_report_text(c.status, c.position)))
+          << screen.screen;
+    }
+  }
+}
+
+// A SIGKILL, which no program can take, leaves the new file behind under
+// its name, ".NAME.hexpair-" and six letters or digits, and the output as
+// it was. The run stops itself once the new file is made (the preload
+// sends SIGSTOP after its fchmod), and is killed there.
+TEST(FaultInjection, AKillLeavesTheNewFileUnderItsName) {
+  TempDir dir;
+  const std::string in = dir / "in", out = dir / "out.bin";
+  write_file(in, reference_dump(random_bytes(1000, 9)));
+  write_file(out, kPrevious);
+  RunOptions options;
+  options.in_child = [] {
+    setenv("LD_PRELOAD", HEXPAIR_FAULT_PRELOAD, 1);
+    setenv("HEXPAIR_FAULT_KIND", "fchmod", 1);
+    setenv("HEXPAIR_FAULT_NTH", "1", 1);
+    setenv("HEXPAIR_FAULT_SIGNAL", std::to_string(SIGSTOP).c_str(), 1);
+  };
+  Child child = start_executable(HEXPAIR_PACKHEX, {"-q", in, out}, options);
+  int st = 0;
+  ASSERT_EQ(waitpid(child.pid, &st, WUNTRACED), child.pid);
+  ASSERT_TRUE(WIFSTOPPED(st));
+  kill(child.pid, SIGKILL);
+  EXPECT_EQ(wait_for(child.pid), kKilledBy + SIGKILL);
+  close(child.stdout_fd);
+  close(child.stderr_fd);
+  EXPECT_EQ(read_file(out), kPrevious);
+  std::set<std::string> names = names_in(dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  names.erase("in");
+  names.erase("out.bin");
+  const std::string left = *names.begin();
+  EXPECT_TRUE(left.starts_with(".out.bin.hexpair-")) << left;
+  const std::string tail = left.substr(sizeof ".out.bin.hexpair-" - 1);
+  EXPECT_EQ(tail.size(), 6u) << left;
+  EXPECT_EQ(tail.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   "abcdefghijklmnopqrstuvwxyz0123456789"),
+            std::string::npos)
+      << left;
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 //   HEXPAIR_FAULT_LOG    file that gets one line per call: kind, descriptor,
 //                        bytes moved or descriptor opened, "ok" or "fail"
 //   HEXPAIR_FAULT_KIND   open, read, pread, write (writev too), fstat, stat,
-//                        close, fcntl, ftruncate, lseek
+//                        close, fcntl, ftruncate, lseek, listxattr,
+//                        readlink, fchown, fchmod, fsync, rename, unlink
 //   HEXPAIR_FAULT_NTH    which call of that kind fails (1-based)
 //   HEXPAIR_FAULT_ERRNO  the errno it fails with
 //   HEXPAIR_FAULT_SIGNAL instead: the call is made, and the process sends
@@ -38,15 +39,17 @@ struct Plan {
   long nth = 0;
   int err = 0;
   int signal = 0;
-  long seen[10] = {};          // calls of each kind so far
+  long seen[17] = {};          // calls of each kind so far
   bool counts_file[1024] = {}; // descriptors gcov opened for its counts
 };
 
 // The one global: the preload's own state, set up at the first call.
 Plan plan;
 
-const char *const kKinds[10] = {"open", "read",  "pread", "write",     "fstat",
-                                "stat", "close", "fcntl", "ftruncate", "lseek"};
+const char *const kKinds[17] = {
+    "open",   "read",   "pread",     "write",  "fstat",     "stat",
+    "close",  "fcntl",  "ftruncate", "lseek",  "listxattr", "readlink",
+    "fchown", "fchmod", "fsync",     "rename", "unlink"};
 enum Kind {
   k_open,
   k_read,
@@ -57,7 +60,14 @@ enum Kind {
   k_close,
   k_fcntl,
   k_ftruncate,
-  k_lseek
+  k_lseek,
+  k_listxattr,
+  k_readlink,
+  k_fchown,
+  k_fchmod,
+  k_fsync,
+  k_rename,
+  k_unlink
 };
 
 void set_up() {
@@ -278,5 +288,47 @@ HEXPAIR_FTRUNCATE(ftruncate64)
   }
 HEXPAIR_LSEEK(lseek)
 HEXPAIR_LSEEK(lseek64)
+
+// The calls that replace an existing output: its attributes and links
+// looked at, the new file given its owner and mode, written to disk,
+// renamed over the output or removed.
+ssize_t flistxattr(int fd, char *list, size_t size) {
+  static auto fn = real<ssize_t (*)(int, char *, size_t)>("flistxattr");
+  return watch(k_listxattr, fd, nullptr, [&] { return fn(fd, list, size); });
+}
+
+ssize_t readlink(const char *path, char *buf, size_t size) {
+  static auto fn = real<ssize_t (*)(const char *, char *, size_t)>("readlink");
+  return watch(k_readlink, -1, path, [&] { return fn(path, buf, size); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  static auto fn = real<int (*)(int, uid_t, gid_t)>("fchown");
+  return static_cast<int>(
+      watch(k_fchown, fd, nullptr, [&] { return fn(fd, owner, group); }));
+}
+
+int fchmod(int fd, mode_t mode) {
+  static auto fn = real<int (*)(int, mode_t)>("fchmod");
+  return static_cast<int>(
+      watch(k_fchmod, fd, nullptr, [&] { return fn(fd, mode); }));
+}
+
+int fsync(int fd) {
+  static auto fn = real<int (*)(int)>("fsync");
+  return static_cast<int>(watch(k_fsync, fd, nullptr, [&] { return fn(fd); }));
+}
+
+// Logged with the old name.
+int rename(const char *from, const char *to) {
+  static auto fn = real<int (*)(const char *, const char *)>("rename");
+  return static_cast<int>(
+      watch(k_rename, -1, from, [&] { return fn(from, to); }));
+}
+
+int unlink(const char *path) {
+  static auto fn = real<int (*)(const char *)>("unlink");
+  return static_cast<int>(watch(k_unlink, -1, path, [&] { return fn(path); }));
+}
 
 } // extern "C"

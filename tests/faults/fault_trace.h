@@ -9,7 +9,8 @@
 
 struct FileCall {
   std::string kind; // open, read, pread, write, fstat, stat, close, fcntl,
-                    // ftruncate, lseek
+                    // ftruncate, lseek, listxattr, readlink, fchown,
+                    // fchmod, fsync, rename, unlink
   int fd = -1;      // -1 for calls by name
   long result = 0;  // bytes moved, the descriptor opened, the new place,
                     // or 0

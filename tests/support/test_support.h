@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +25,8 @@ private:
 void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
+// The names in a folder, "." and ".." left out.
+std::set<std::string> names_in(const std::string &folder);
 std::string random_bytes(std::size_t n, unsigned seed);
 
 // A dump line per 16 bytes, the last filled with zeros, made independently

@@ -1,5 +1,6 @@
-// The output file: bytes go out unchanged and at once, and the files it
-// must not be are refused by any name before anything is cut.
+// The output file: bytes go out unchanged and at once, the files it must
+// not be are refused by any name before anything is cut, and an existing
+// output is replaced only at the end of a complete run.
 #include "code_of.h"
 #include "line_input.h"
 #include "output_file.h"
@@ -115,6 +116,39 @@ TEST(OpenForWriting, ANewFileTakesTheUsualMode) {
   struct stat st {};
   ASSERT_EQ(stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// An existing output with bytes, from a regular input, is written through
+// a new file beside it, which takes the output's name only at the end of a
+// complete run: an incomplete one, or one that stops on the way (the
+// output file's end), leaves the output as it was and no new file.
+TEST(OpenForWriting, AnExistingOutputChangesOnlyAtACompleteEnd) {
+  enum class End { complete, incomplete, stopped };
+  for (End end : {End::complete, End::incomplete, End::stopped}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TempDir dir;
+    const std::string in = dir / "in", out = dir / "out";
+    write_file(in, "41\r\n");
+    write_file(out, "keep");
+    LineInput input;
+    open_for_line_reading(input, in, kHere);
+    {
+      OutputFile f;
+      open_for_writing(f, out, input.file,
+                       {.screen_is_free = true, .open = kHere});
+      EXPECT_FALSE(f.replacement.path.empty());
+      write_text(f, "new bytes", kHere);
+      EXPECT_EQ(read_file(out), "keep");
+      EXPECT_EQ(names_in(dir.path()).size(), 3u); // in, out, the new file
+      if (end == End::complete)
+        finish_output(f, {.close = kHere, .sync = kHere, .rename = kHere});
+      if (end == End::incomplete) {
+        EXPECT_EQ(abandon_output(f), 0);
+      }
+    }
+    EXPECT_EQ(read_file(out), end == End::complete ? "new bytes" : "keep");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in", "out"}));
+  }
 }
 
 TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {

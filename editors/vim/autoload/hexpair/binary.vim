@@ -1,5 +1,6 @@
 " A binary file edited as its listing: shown by dumphex, written back by
-" packhex, into a new file beside it first, so that no write is half done.
+" packhex, into a new file beside it first, so that no write is half done,
+" and then over the file, which packhex replaces whole where it can.
 
 " One line that leaves room for the ruler and showcmd, so that no prompt
 " waits: what matters comes first, and the end is cut (the quickfix list
@@ -49,6 +50,7 @@ function! hexpair#binary#show() abort
   if !shown
     return
   endif
+  call s:note_stamp(file)
   setlocal nomodified
   if &filetype !=# 'hexpair'
     setlocal filetype=hexpair
@@ -119,60 +121,128 @@ function! s:fresh_name(target) abort
   return stem . '-' . n
 endfunction
 
-" Packs the buffer into a new file, with the address check unless
+" The time and size of the file as read or written last, as vim keeps them
+" for its own check before a write; [-1, -1] for a file that is not there.
+function! s:note_stamp(file) abort
+  let b:hexpair_stamp = [getftime(a:file), getfsize(a:file)]
+endfunction
+
+function! s:changed_on_disk(file) abort
+  return exists('b:hexpair_stamp') && getftype(a:file) !=# ''
+        \ && [getftime(a:file), getfsize(a:file)] != b:hexpair_stamp
+endfunction
+
+" The question vim asks before it writes over a file changed since it was
+" read; true for "y", false for "n", Esc or CTRL-C.
+function! s:overwrite_confirmed() abort
+  echohl WarningMsg
+  echomsg 'WARNING: The file has been changed since reading it!!!'
+  echohl None
+  echon "\n" . 'Do you really want to write to it (y/n)?'
+  while 1
+    let key = getcharstr()
+    if key ==? 'y' || key ==? 'n' || key ==# "\<Esc>" || key ==# "\<C-C>"
+      echon key ==? 'y' ? 'y' : 'n'
+      return key ==? 'y'
+    endif
+  endwhile
+endfunction
+
+" The plugin shows every listing with its end label, and requires it: the
+" last line with anything to pack must be an address label with at most a
+" comment after it, so that the check finds bytes lost at the end.
+function! s:ends_with_label() abort
+  for lnum in range(line('$'), 1, -1)
+    let line = getline(lnum)
+    if line !~# '^\s*\%([;#].*\)\=$'
+      return line =~# '^\s*/\x\+:\%(\s\+;.*\)\=\s*$'
+    endif
+  endfor
+  return 0
+endfunction
+
+" Packs the listing file into a new file, with the address check unless
 " unchecked; false when packhex refused, which is reported as `what`.
-function! s:pack(file, into, unchecked, what) abort
-  let listing = tempname()
-  call writefile(getline(1, '$'), listing)
+function! s:pack(file, listing, into, unchecked, what) abort
   let check = a:unchecked ? []
         \ : ['--check-addresses', '--origin=' . get(b:, 'hexpair_origin', '0')]
   let [status, _, errors] = hexpair#run#program('packhex',
-        \ ['-q'] + check + ['--', listing, a:into])
+        \ ['-q'] + check + ['--', a:listing, a:into])
   if status != 0
     call delete(a:into)
-    call s:report(a:file, a:what, listing, errors, status)
+    call s:report(a:file, a:what, a:listing, errors, status)
   endif
-  call delete(listing)
   return status == 0
 endfunction
 
+" The packed bytes over the target: a new target takes the new file's name;
+" an existing one is packed again from the same listing, which packhex
+" writes into a new file of its own and renames over the target, with its
+" mode, owner and group, or, where the target has several links or the
+" folder refuses a new file, writes in place. Gives packhex's message, or
+" '' when the target holds the bytes.
+function! s:put_in_place(fresh, listing, target) abort
+  if getftype(a:target) ==# ''
+    return rename(a:fresh, a:target) == 0 ? '' : 'the new file was not renamed'
+  endif
+  let [status, _, errors] = hexpair#run#program('packhex',
+        \ ['-q', '--buffered', '--', a:listing, a:target])
+  if status == 0
+    call delete(a:fresh)
+    return ''
+  endif
+  " packhex names the target, which the message names already.
+  return substitute(get(errors, 0, 'packhex ended with status ' . status),
+        \ '^\Vpackhex: ' . escape(a:target, '\') . ': ', '', '')
+endfunction
+
 " :w and :w FILE: the listing is packed with the address check (:w! without
-" it) into a new file beside the target; only then the target's contents
-" are replaced, in place, so that its mode and its hard links stay. After
-" :w! of the buffer's own file the listing is shown afresh, renumbered.
+" it) into a new file beside the target, and only then over the target (see
+" s:put_in_place). A buffer without its end label, or one whose file changed
+" on disk since it was read (unless the question is answered "y", or :w!),
+" is not written. After :w! of the buffer's own file the listing is shown
+" afresh, renumbered.
 function! hexpair#binary#write(target, unchecked) abort
   let target = fnamemodify(a:target, ':p')
   let shown = fnamemodify(target, ':~:.')
+  let own = target ==# expand('%:p')
   if getftype(target) !=# '' && !filewritable(target)
     return s:say_error(s:named(target) . 'not written: the file is not writable')
   endif
+  if !s:ends_with_label()
+    return s:say_error(s:named(target) . 'not written: the end label is gone:'
+          \ . ' the last line must be the address after the last byte, as /0100:')
+  endif
+  if own && !a:unchecked && s:changed_on_disk(target)
+        \ && !s:overwrite_confirmed()
+    return s:say_error('not written: the file has changed since it was read (:w! writes)')
+  endif
+  let listing = tempname()
+  call writefile(getline(1, '$'), listing)
   let fresh = s:fresh_name(target)
-  if !s:pack(target, fresh, a:unchecked, 'not written')
+  if !s:pack(target, listing, fresh, a:unchecked, 'not written')
+    call delete(listing)
     return
   endif
-  let bytes = readblob(fresh)
-  try
-    let written = writefile(bytes, target) == 0
-  catch
-    let written = 0
-  endtry
-  if !written
-    return s:say_error(s:named(target) . 'not written: its bytes are kept in '
-          \ . fnamemodify(fresh, ':~:.'))
+  let failure = s:put_in_place(fresh, listing, target)
+  call delete(listing)
+  if failure !=# ''
+    return s:say_error(s:named(target) . 'not written: ' . failure
+          \ . '; its bytes are kept in ' . fnamemodify(fresh, ':~:.'))
   endif
-  call delete(fresh)
   if getqflist({'title': 0}).title ==# 'hexpair ' . target
     call setqflist([], 'r', {'items': []})
   endif
-  if target ==# expand('%:p')
+  if own
     if a:unchecked
       " The renumbering is an undo step of its own.
       let &g:undolevels = &g:undolevels
       call s:show_dump(target)
     endif
+    call s:note_stamp(target)
     setlocal nomodified
   endif
-  echomsg printf('"%s" %dB written', shown, len(bytes))
+  echomsg printf('"%s" %dB written', shown, getfsize(target))
 endfunction
 
 " :HexpairRefresh: the listing packed without the check and shown afresh,
@@ -181,9 +251,12 @@ function! hexpair#binary#refresh() abort
   if !exists('b:hexpair_origin')
     return s:say_error('hexpair: not a binary file shown by :HexpairEdit')
   endif
+  let listing = tempname()
+  call writefile(getline(1, '$'), listing)
   let packed = tempname()
-  if s:pack(expand('%:p'), packed, 1, 'not renumbered')
+  if s:pack(expand('%:p'), listing, packed, 1, 'not renumbered')
     call s:show_dump(packed)
   endif
+  call delete(listing)
   call delete(packed)
 endfunction
