@@ -25,6 +25,11 @@ void open_patch_target(PlacedBytes &p, const std::string &name,
   f.name = name;
   if (names_standard_stream(name))
     refuse(f, "a patch is written into a file, not standard output", where);
+  // A look by name first, so that a FIFO without a reader, whose open
+  // fails, is refused as what it is; the file as opened is looked at again.
+  struct stat named {};
+  if (stat(name.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+    refuse(f, "the target of a patch is not a regular file", where);
   // The target is never created, and never cut.
   open_named(f, name, O_WRONLY | O_NONBLOCK, STDOUT_FILENO, where);
   struct stat target = stat_of(f, where);

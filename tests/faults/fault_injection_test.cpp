@@ -736,3 +736,93 @@ TEST(FaultInjection, AKillLeavesTheNewFileUnderItsName) {
 }
 
 } // namespace
+
+namespace {
+
+// --patch: a signal while the regions are written is taken after the last,
+// and the run dies by it with every region in the file.
+TEST(FaultInjection, ASignalDuringAPatchIsTakenAfterTheLastRegion) {
+  TempDir dir;
+  const std::string in = dir / "in", target = dir / "target";
+  write_file(in,
+             "/0001: 41\r\n/0002:\r\n/0050: 42 43\r\n/0052:\r\n/0060: 44\r\n");
+  std::string expected(100, '.');
+  expected[1] = 'A';
+  expected[0x50] = 'B';
+  expected[0x51] = 'C';
+  expected[0x60] = 'D';
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    write_file(target, std::string(100, '.'));
+    TracedRun run = run_traced(HEXPAIR_PACKHEX, {"--patch", in, target},
+                               dir / "calls", {"write", 1, 0, signal});
+    EXPECT_EQ(run.result.status, kKilledBy + signal);
+    EXPECT_EQ(read_file(target), expected);
+    // No mark: the signal is taken at the first, after the writes.
+    EXPECT_FALSE(run.result.screen.ends_with("T"));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// --patch: every call of the run after the listing is read (the target's
+// open and looks, the seek and write of each region, its close) failed in
+// turn: the run ends in the report with its code at its own place, and the
+// target holds what it held and the regions written before the failure.
+TEST(FaultInjection, EveryCallOfAPatch) {
+  TempDir dir;
+  const std::string in = dir / "in", target = dir / "target",
+                    log = dir / "calls";
+  write_file(in, "/0001: 41\r\n/0002:\r\n/0008: 42 43\r\n");
+  const std::string before = "0123456789";
+  const std::vector<std::string> args = {in, target};
+  write_file(target, before);
+  TracedRun clean =
+      run_traced(HEXPAIR_PACKHEX, {"--patch", in, target}, log, {});
+  ASSERT_EQ(clean.result.status, 0) << clean.result.errors;
+  ASSERT_EQ(read_file(target), "0A234567BC");
+  // The target's part of the run: from its open on.
+  std::size_t first = 0;
+  while (first < clean.calls.size() && !(clean.calls[first].kind == "open" &&
+                                         clean.calls[first].path == target))
+    ++first;
+  ASSERT_LT(first, clean.calls.size());
+  std::map<std::string, long> seen;
+  for (std::size_t i = 0; i < first; ++i)
+    ++seen[clean.calls[i].kind];
+  std::string expected = before; // as the writes before the failed call left it
+  const std::map<std::string, int> positions = {
+      {"open", 226},  {"stat", 226},  {"fstat", 226}, {"fcntl", 226},
+      {"lseek", 254}, {"write", 256}, {"close", 0}};
+  int regions_written = 0;
+  for (std::size_t i = first; i < clean.calls.size(); ++i) {
+    const FileCall &call = clean.calls[i];
+    long nth = ++seen[call.kind];
+    if (!positions.count(call.kind) || call.kind == "stat") continue;
+    if (call.kind == "write" && call.fd != clean.calls[first].result) continue;
+    SCOPED_TRACE(call.kind + " #" + std::to_string(nth));
+    write_file(target, before);
+    TracedRun run = run_traced(HEXPAIR_PACKHEX, {"--patch", in, target}, log,
+                               {call.kind, nth, EIO});
+    // The listing is closed before the regions are written, the target
+    // after them.
+    const bool target_closed =
+        call.kind == "close" && call.fd == clean.calls[first].result;
+    const int position = call.kind != "close" ? positions.at(call.kind)
+                         : target_closed      ? 270
+                                              : 260;
+    EXPECT_EQ(run.result.status, 72);
+    EXPECT_TRUE(run.result.screen.ends_with(error_report_text(72, position)))
+        << run.result.screen;
+    EXPECT_EQ(read_file(target), target_closed ? "0A234567BC" : expected);
+    if (call.kind == "write") {
+      // The region this write put in place stays for the next call.
+      expected = regions_written++ == 0 ? "0A23456789" : "0A234567BC";
+    }
+  }
+  EXPECT_EQ(regions_written, 2);
+}
+
+} // namespace

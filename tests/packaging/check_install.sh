@@ -23,7 +23,6 @@ share/man/ru/man1/packhex.1.gz
 $vim/autoload/hexpair/binary.vim
 $vim/autoload/hexpair/compiler.vim
 $vim/autoload/hexpair/detect.vim
-$vim/autoload/hexpair/origin.vim
 $vim/autoload/hexpair/run.vim
 $vim/compiler/packhex.vim
 $vim/doc/hexpair.txt

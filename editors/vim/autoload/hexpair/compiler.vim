@@ -1,5 +1,5 @@
-" The makeprg of :compiler packhex, and its origin: the address of the
-" listing's first byte as its first address label gives it.
+" The makeprg of :compiler packhex: packhex takes the origin of a listing
+" from its first address label itself.
 
 " The program, quoted for the shell only where it needs it, so that the
 " usual makeprg reads as it is typed.
@@ -10,13 +10,5 @@ endfunction
 
 function! hexpair#compiler#makeprg() abort
   return hexpair#compiler#program('packhex')
-        \ . ' -q --check-addresses --origin=$HEXPAIR_ORIGIN %:S /dev/null'
-endfunction
-
-" Before :make with this compiler's makeprg: the origin of the current
-" buffer's listing, for the shell.
-function! hexpair#compiler#before_make() abort
-  if &makeprg =~# ' --origin=\$HEXPAIR_ORIGIN '
-    let $HEXPAIR_ORIGIN = hexpair#origin#of_lines(getline(1, '$'))
-  endif
+        \ . ' -q --check-addresses %:S /dev/null'
 endfunction
