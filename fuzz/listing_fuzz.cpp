@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,8 +79,11 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
   }
 }
 
+// The run makes its output anew: over an existing one a failed run would
+// leave what that held.
 int pack_file(const PackSettings &settings, const std::string &in,
               const std::string &out) {
+  unlink(out.c_str());
   Run run;
   run.console.fd = null_screen();
   run.console.errors_fd = null_screen();
@@ -117,18 +122,42 @@ void check_buffered(const std::uint8_t *data, std::size_t size) {
   }
 }
 
-// With --check-addresses, from an origin that the input's first bytes
-// give, so that its labels may fit: what the model says.
+// Whether every address label of the listing is below 1 MiB, so that the
+// gaps it may leave are quick to fill.
+bool labels_are_small(std::string_view listing) {
+  for (std::size_t at = listing.find('/'); at != std::string_view::npos;
+       at = listing.find('/', at + 1)) {
+    std::size_t end =
+        listing.find_first_not_of("0123456789abcdefABCDEF", at + 1);
+    std::string_view label = listing.substr(at + 1, end - at - 1);
+    while (label.starts_with('0'))
+      label.remove_prefix(1);
+    if (label.size() > 5) return false;
+  }
+  return true;
+}
+
+// With --check-addresses: from an origin that the input's first bytes
+// give, so that its labels may fit; from the first label; and with --fill,
+// where the gaps are small: what the model says.
 void check_addresses(const std::uint8_t *data, std::size_t size) {
   static const std::string in = scratch_path("listing");
   static const std::string out = scratch_path("checked");
-  std::uint64_t origin = size > 0 && data[0] < 0x20 ? data[0] : 0;
-  int status = pack_file({.check_addresses = true, .origin = origin}, in, out);
-  ListingOutcome expected = model_listing(
-      std::string_view(reinterpret_cast<const char *>(data), size),
-      {true, origin});
-  if (status != expected.status) std::abort();
-  if (get_file(out) != expected.written) std::abort();
+  const std::string_view listing(reinterpret_cast<const char *>(data), size);
+  const std::uint64_t from_input = size > 0 && data[0] < 0x20 ? data[0] : 0;
+  struct Variant {
+    std::optional<std::uint64_t> origin;
+    std::optional<unsigned char> fill;
+  };
+  std::vector<Variant> variants = {{from_input, {}}, {{}, {}}};
+  if (labels_are_small(listing)) variants.push_back({from_input, 0xEE});
+  for (const Variant &v : variants) {
+    int status = pack_file(
+        {.check_addresses = true, .origin = v.origin, .fill = v.fill}, in, out);
+    ListingOutcome expected = model_listing(listing, {true, v.origin, v.fill});
+    if (status != expected.status) std::abort();
+    if (get_file(out) != expected.written) std::abort();
+  }
 }
 
 } // namespace

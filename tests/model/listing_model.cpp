@@ -63,24 +63,29 @@ bool is_hex(char c) {
          std::string_view::npos;
 }
 
-// Whether a label token passes the check at `address`: a label that is no
-// address label is a name, and passes.
-bool label_passes(std::string_view label, std::uint64_t address) {
+// What a label token is: a name; an address label with text joined
+// after its colon; or an address label of a value, none over 64 bits.
+struct Label {
+  bool address = false, joined = false;
+  std::optional<std::uint64_t> value;
+};
+
+Label label_of(std::string_view token) {
   std::size_t digits = 1;
-  while (digits < label.size() && is_hex(label[digits]))
+  while (digits < token.size() && is_hex(token[digits]))
     ++digits;
-  if (digits == 1) return true; // no digits: a name
-  std::string_view rest = label.substr(digits);
-  if (!rest.empty() && rest[0] != ':') return true; // "/12x": a name
-  if (rest.size() > 1) return false;                // "/12:ab": text joined
+  if (digits == 1) return {}; // no digits: a name
+  std::string_view rest = token.substr(digits);
+  if (!rest.empty() && rest[0] != ':') return {}; // "/12x": a name
+  if (rest.size() > 1) return {true, true, {}};   // "/12:ab"
   unsigned __int128 value = 0;
-  for (char c : label.substr(1, digits - 1)) {
+  for (char c : token.substr(1, digits - 1)) {
     value = value * 16 +
             static_cast<unsigned>(std::string_view("0123456789abcdef")
                                       .find(static_cast<char>(c | 0x20)));
-    if (value > UINT64_MAX) return false; // fits no address
+    if (value > UINT64_MAX) return {true, false, {}};
   }
-  return value == address;
+  return {true, false, static_cast<std::uint64_t>(value)};
 }
 
 } // namespace
@@ -89,36 +94,59 @@ ListingOutcome model_listing(std::string_view bytes, ModelChecks checks) {
   ListingOutcome out;
   std::vector<std::string_view> lines = lines_of(bytes);
   std::string pending;
+  // The address of the next byte; whether the origin is known; whether the
+  // last address label stood alone and no byte came since.
+  std::uint64_t address = checks.origin.value_or(0);
+  bool origin_known = checks.origin.has_value();
+  bool region_ended = origin_known;
+  auto flush = [&] {
+    out.written += pending;
+    pending.clear();
+    ++out.blocks;
+  };
   if (lines.empty()) out.blocks = 1; // the end-of-input block write alone
   for (std::size_t n = 0; n < lines.size(); ++n) {
+    auto invalid = [&] {
+      out.status = 1;
+      out.bad_line = n + 1;
+      return out;
+    };
     std::vector<std::string_view> tokens = tokens_of(lines[n]);
     std::size_t first = 0;
     if (!tokens.empty() && (tokens[0][0] == ';' || tokens[0][0] == '#'))
       first = tokens.size();
     else if (!tokens.empty() && tokens[0][0] == '/')
       first = 1;
-    if (first == 1 && tokens[0][0] == '/' && checks.addresses &&
-        !label_passes(tokens[0],
-                      checks.origin + out.written.size() + pending.size())) {
-      out.status = 1;
-      out.bad_line = n + 1;
-      return out;
+    Label label;
+    if (first == 1 && tokens[0][0] == '/' && checks.addresses)
+      label = label_of(tokens[0]);
+    if (label.joined || (label.address && !label.value)) return invalid();
+    if (label.value && !origin_known) {
+      address = *label.value;
+    } else if (label.value && *label.value != address) {
+      if (!region_ended || *label.value < address || !checks.fill)
+        return invalid();
+      for (; address != *label.value; ++address) {
+        pending += static_cast<char>(*checks.fill);
+        if (pending.size() > 511) flush();
+      }
     }
+    std::size_t before = pending.size() + out.written.size();
     for (std::size_t t = first; t < tokens.size(); ++t) {
       if (tokens[t][0] == ';') break; // a comment after the bytes
       int v = value_of(tokens[t]);
-      if (v < 0) {
-        out.status = 1;
-        out.bad_line = n + 1;
-        return out;
-      }
+      if (v < 0) return invalid();
       pending += static_cast<char>(v);
+      ++address;
     }
-    if (n + 1 == lines.size() || pending.size() > 511) {
-      out.written += pending;
-      pending.clear();
-      ++out.blocks;
+    if (pending.size() + out.written.size() > before) {
+      origin_known = true;
+      region_ended = false;
+    } else if (label.value) {
+      origin_known = true;
+      region_ended = true;
     }
+    if (n + 1 == lines.size() || pending.size() > 511) flush();
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,15 @@ struct ListingOutcome {
 
 // What packhex --check-addresses asks for: each address label ("/", hex
 // digits, an optional ":") must give the address of its line's first
-// byte, counted from the origin; one with text joined after its colon is
-// invalid too.
+// byte, counted from the origin (without one, from the first label where
+// it comes before any byte, else from 0); one with text joined after its
+// colon is invalid too. A line of such a label and no byte ends a region:
+// the next label may then go higher, leaving a gap of `fill` bytes, or of
+// none where no fill is given (invalid then).
 struct ModelChecks {
   bool addresses = false;
-  std::uint64_t origin = 0;
+  std::optional<std::uint64_t> origin;
+  std::optional<unsigned char> fill;
 };
 
 ListingOutcome model_listing(std::string_view bytes, ModelChecks checks = {});
