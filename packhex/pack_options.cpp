@@ -39,15 +39,25 @@ PackSettings read_pack_command_line(CommandLine &command,
     case pack_option::patch:
       settings.patch = true;
       break;
+    case pack_option::from:
+      if (std::optional<Dialect> d = dialect_named(command.value))
+        settings.dialect = *d;
+      else
+        refuse(command, "invalid form '", command.value,
+               "': xxd, plain or hexdump");
+      break;
     }
   }
+  const bool offsets =
+      settings.dialect == Dialect::xxd || settings.dialect == Dialect::hexdump;
   if (settings.origin && !settings.check_addresses && !settings.fill &&
-      !settings.patch)
+      !settings.patch && !offsets)
     refuse_without(command, "origin", "check-addresses");
   if (settings.fill && settings.patch)
     refuse(command, "option '--fill' does not go with '", "--patch",
            "': a patch keeps the bytes of the file in its gaps");
-  settings.check_addresses |= settings.fill.has_value() || settings.patch;
+  settings.check_addresses |=
+      settings.fill.has_value() || settings.patch || offsets;
   finish_reading(command);
   return settings;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "other_listings.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,14 @@
 
 // The codes of packhex's own options, as the reader hands them on.
 namespace pack_option {
-enum : int { check_addresses = kFirstOwnOption, origin, buffered, fill, patch };
+enum : int {
+  check_addresses = kFirstOwnOption,
+  origin,
+  buffered,
+  fill,
+  patch,
+  from
+};
 } // namespace pack_option
 
 // In this order in --help, and in the usage line of an ambiguous
@@ -26,6 +34,8 @@ inline constexpr auto kPackOptions = option_table({
      "заполнять пропуски между адресами байтом HH"},
     {"patch", pack_option::patch, "",
      "вписать байты по их адресам в имеющийся файл"},
+    {"from", pack_option::from, "FORM",
+     "листинг другой программы: xxd, plain, hexdump"},
 });
 
 struct PackSettings {
@@ -38,12 +48,14 @@ struct PackSettings {
   // --patch: the bytes written at their places into the existing output,
   // their addresses less the origin (0 unless given) its offsets.
   bool patch = false;
+  // --from=FORM: another tool's listing, each line's offset checked.
+  Dialect dialect = Dialect::hexpair;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
-// names, and gives packhex's own options: --fill and --patch imply
-// --check-addresses, --origin needs one of them, and --fill does not go
-// with --patch.
+// names, and gives packhex's own options: --fill, --patch and a --from of
+// offsets imply --check-addresses, --origin needs one of them, and --fill
+// does not go with --patch.
 PackSettings read_pack_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);

@@ -97,6 +97,7 @@ const ProgramUnderTest &packhex() {
       --buffered        читать и писать большими кусками (быстрее)
       --fill=HH         заполнять пропуски между адресами байтом HH
       --patch           вписать байты по их адресам в имеющийся файл
+      --from=FORM       листинг другой программы: xxd, plain, hexdump
   -h, --help            этот текст
   -V, --version         версия программы
 
