@@ -100,7 +100,7 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block,
                                 std::string_view line, const LineFault &fault,
                                 std::uint64_t address) {
   Console &c = run.console;
-  print_item(c, "Неверный ввод в строке -");
+  print_item(c, screen_texts(run.language).invalid_input);
   print_number(c, static_cast<long long>(line_number));
   end_line(c);
   NumberBuffer line_digits, column_digits;

@@ -17,11 +17,14 @@ enum : int { check_addresses = kFirstOwnOption, origin, buffered };
 // abbreviation after the shared ones.
 inline constexpr auto kPackOptions = option_table({
     {"check-addresses", pack_option::check_addresses, "",
-     "сверять адреса-метки (/0100:) со счётом байтов"},
+     "сверять адреса-метки (/0100:) со счётом байтов",
+     "check address labels (/0100:) against the byte count"},
     {"origin", pack_option::origin, "HEX",
-     "адрес первого байта (с --check-addresses)"},
+     "адрес первого байта (с --check-addresses)",
+     "the address of the first byte (with --check-addresses)"},
     {"buffered", pack_option::buffered, "",
-     "читать и писать большими кусками (быстрее)"},
+     "читать и писать большими кусками (быстрее)",
+     "read and write in large pieces (faster)"},
 });
 
 struct PackSettings {
