@@ -140,7 +140,7 @@ std::string_view digits_as(std::uint64_t address, std::string_view like,
                                 std::string_view line, const LineFault &fault,
                                 std::uint64_t address) {
   Console &c = run.console;
-  print_item(c, "Неверный ввод в строке -");
+  print_item(c, screen_texts(run.language).invalid_input);
   print_number(c, static_cast<long long>(line_number));
   end_line(c);
   NumberBuffer line_digits, column_digits;

@@ -25,17 +25,23 @@ enum : int {
 // abbreviation after the shared ones.
 inline constexpr auto kPackOptions = option_table({
     {"check-addresses", pack_option::check_addresses, "",
-     "сверять адреса-метки (/0100:) со счётом байтов"},
+     "сверять адреса-метки (/0100:) со счётом байтов",
+     "check address labels (/0100:) against the byte count"},
     {"origin", pack_option::origin, "HEX",
-     "адрес первого байта (с --check-addresses)"},
+     "адрес первого байта (с --check-addresses)",
+     "the address of the first byte (with --check-addresses)"},
     {"buffered", pack_option::buffered, "",
-     "читать и писать большими кусками (быстрее)"},
+     "читать и писать большими кусками (быстрее)",
+     "read and write in large pieces (faster)"},
     {"fill", pack_option::fill, "HH",
-     "заполнять пропуски между адресами байтом HH"},
+     "заполнять пропуски между адресами байтом HH",
+     "fill the gaps between addresses with the byte HH"},
     {"patch", pack_option::patch, "",
-     "вписать байты по их адресам в имеющийся файл"},
+     "вписать байты по их адресам в имеющийся файл",
+     "write the bytes in place into an existing file"},
     {"from", pack_option::from, "FORM",
-     "листинг другой программы: xxd, plain, hexdump"},
+     "листинг другой программы: xxd, plain, hexdump",
+     "another tool's listing: xxd, plain, hexdump"},
 });
 
 struct PackSettings {
