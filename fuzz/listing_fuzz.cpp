@@ -72,7 +72,8 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
       PendingBytes pending;
       if (take_lines({line, true}, pending, 1, {}).fault) std::abort();
       if (pending_view(pending) != *bytes) std::abort();
-      if (model_listing(line + "\n").written != *bytes) std::abort();
+      if (model_listing(line + "\n", a_line_alone()).written != *bytes)
+        std::abort();
     }
     before = end - at;
     at = end + 1;

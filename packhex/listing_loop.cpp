@@ -266,10 +266,11 @@ int pack_listing(Run &run, const PackSettings &settings,
   int status = kExitSuccess;
   // A listing saved as UTF-16 is no listing of any form: its NULs would be
   // separators, and it would pack wrong.
+  const std::size_t start = std::min(input.chunk_length, kReadChunkSize);
   if (!last &&
       is_utf16_text({reinterpret_cast<const char *>(input.chunk.data()) +
                          input.chunk_position,
-                     input.chunk_length - input.chunk_position})) {
+                     start - std::min(start, input.chunk_position)})) {
     report_fault(run, names.input, 1, {}, {1, 0, Fault::utf16_text}, 0);
     close_after_fault(run, files);
     return kExitInvalidInput;

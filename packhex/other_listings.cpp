@@ -107,15 +107,15 @@ OtherLine read_other_line(Dialect d, std::string_view line, char *out) {
 bool is_utf16_text(std::string_view start) {
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
     return true;
-  std::string_view line = start.substr(0, start.find_first_of("\r\n"));
+  std::string_view line = start.substr(0, start.find_first_of("\r\n\x1a"));
   if (line.size() < 2) return false;
-  // Little-endian: each character, then its NUL; big-endian: a NUL, then
-  // each character (and the NUL before the line end).
-  for (std::size_t first_nul : {std::size_t{1}, std::size_t{0}}) {
-    bool all = true;
-    for (std::size_t i = 0; i < line.size() && all; ++i)
-      all = (line[i] == '\0') == (i % 2 == first_nul);
-    if (all) return true;
-  }
-  return false;
+  // Little-endian: each character, then its NUL, so the line before the
+  // line end is of even length; big-endian: a NUL, then each character,
+  // and the NUL before the line end.
+  auto nul_at = [&](std::size_t first_nul) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if ((line[i] == '\0') != (i % 2 == first_nul)) return false;
+    return true;
+  };
+  return (line.size() % 2 == 0 && nul_at(1)) || nul_at(0);
 }

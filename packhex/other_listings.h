@@ -35,5 +35,6 @@ OtherLine read_other_line(Dialect d, std::string_view line, char *out);
 
 // Whether a listing that begins so is UTF-16 text, which no dialect is:
 // a mark of either byte order (FF FE, FE FF) at its start, or a NUL after
-// (or before) each character of its first line.
+// (or before) each character of its first line. `start` is the listing's
+// first 128 bytes, after a UTF-8 mark, or as many as it has.
 bool is_utf16_text(std::string_view start);

@@ -109,6 +109,8 @@ TEST(OtherListings, UTF16TextIsTold) {
                    6),
        false}, // a NUL as a separator
       {std::string("4\0", 2), true},
+      {std::string("\x05\0A\r", 4), false}, // no NUL after the A
+      {std::string("41\0\0", 4), false},
       {"4", false},
       {"", false},
       {std::string("\0\0\0\0", 4), false},
