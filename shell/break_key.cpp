@@ -38,7 +38,11 @@ struct SignalState {
   volatile std::sig_atomic_t alarm_ignored = 0;  // the caller ignored SIGALRM
   volatile std::sig_atomic_t alarm_blocked = 0;  // the caller blocked SIGALRM
   volatile std::sig_atomic_t pipe_ignored = 0;   // the caller ignored SIGPIPE
-  std::atomic<const char *> new_file{nullptr};   // removed at a death
+  // The signal whose handler is being set, and what it meant if it came
+  // meanwhile: it is acted on once the caller's disposition is known.
+  volatile std::sig_atomic_t installing = 0;
+  volatile std::sig_atomic_t came_while_installing = 0; // a HeldSignal
+  std::atomic<const char *> new_file{nullptr};          // removed at a death
 };
 static_assert(std::atomic<const char *>::is_always_lock_free);
 SignalState state;
@@ -130,18 +134,43 @@ void set_timer(long microseconds) {
 
 using Handler = void (*)(int, siginfo_t *, void *);
 
-void take(int sig, Handler handler, int flags) {
-  struct sigaction action {};
+// Sets the handler; gives the disposition it replaced.
+struct sigaction take(int sig, Handler handler, int flags) {
+  struct sigaction action {
+  }, old{};
   action.sa_sigaction = handler;
   action.sa_mask = taken_signals(); // one handler at a time
   action.sa_flags = SA_SIGINFO | flags;
-  sigaction(sig, &action, nullptr);
+  sigaction(sig, &action, &old);
+  return old;
 }
 
-bool ignored_by_caller(int sig) {
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  return old.sa_handler == SIG_IGN; // a program starts with no handler
+enum HeldSignal : std::sig_atomic_t { not_held, sent_again, deadly };
+
+// A signal that comes while its own handler is being set is held until the
+// caller's disposition is known.
+bool held_while_installing(int sig, HeldSignal meaning) {
+  if (state.installing != sig) return false;
+  state.came_while_installing = meaning;
+  return true;
+}
+
+// Takes the signal, in one call, unless the caller left it ignored (a job
+// in the background, nohup): then its disposition is put back, and one
+// that came meanwhile is dropped, as it would have been; one that came to
+// a taken signal is sent again, to its handler now, or ends the process
+// where that is what it meant. True where taken.
+bool take_unless_ignored(int sig, Handler handler, int flags) {
+  state.came_while_installing = not_held;
+  state.installing = sig;
+  struct sigaction old = take(sig, handler, flags);
+  const bool ignored = old.sa_handler == SIG_IGN; // a program starts with no
+                                                  // handler
+  if (ignored) sigaction(sig, &old, nullptr);
+  state.installing = 0;
+  if (!ignored && state.came_while_installing == deadly) die_by(sig);
+  if (!ignored && state.came_while_installing == sent_again) raise(sig);
+  return !ignored;
 }
 
 // The interval timer's tick is sent by the kernel (SI_KERNEL), which no
@@ -158,9 +187,8 @@ extern "C" void on_alarm(int, siginfo_t *info, void *) {
 }
 
 void take_alarm() {
-  state.alarm_ignored = ignored_by_caller(SIGALRM);
   // No SA_RESTART: the tick makes the write return to look.
-  take(SIGALRM, on_alarm, 0);
+  state.alarm_ignored = take(SIGALRM, on_alarm, 0).sa_handler == SIG_IGN;
   state.alarm_taken = 1;
 }
 
@@ -193,6 +221,7 @@ void stop_give_up_time() {
 }
 
 extern "C" void on_signal(int sig, siginfo_t *, void *) {
+  if (held_while_installing(sig, sent_again)) return;
   if (state.first_signal == 0) state.first_signal = sig;
   state.pending = 1;
   switch (state.wait) {
@@ -214,22 +243,21 @@ extern "C" void on_signal(int sig, siginfo_t *, void *) {
 // process names that one, and no process can pass for another.
 extern "C" void on_write_signal(int sig, siginfo_t *info, void *) {
   if (info->si_code == SI_USER && info->si_pid == getpid()) return;
+  if (held_while_installing(sig, deadly)) return;
   die_by(sig);
 }
 
 } // namespace
 
 void install_signal_handlers() {
-  for (int sig : {SIGPIPE, SIGXFSZ}) {
-    if (!ignored_by_caller(sig))
-      take(sig, on_write_signal, SA_RESTART);
-    else if (sig == SIGPIPE)
+  for (int sig : {SIGPIPE, SIGXFSZ})
+    if (!take_unless_ignored(sig, on_write_signal, SA_RESTART) &&
+        sig == SIGPIPE)
       state.pipe_ignored = 1;
-  }
   // No SA_RESTART: a call that waits returns to the handler's verdict
   // instead of waiting on.
   for (int sig : kTaken)
-    if (!ignored_by_caller(sig)) take(sig, on_signal, 0);
+    take_unless_ignored(sig, on_signal, 0);
   unblock_alarm();
 }
 
