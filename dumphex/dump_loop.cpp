@@ -17,17 +17,18 @@ namespace at = dump_position;
 // Opens the input, passes what --skip asks for and bounds the part by
 // --length, then opens the output. A FIFO's open and the skip of a stream
 // may wait; nothing is written.
-void open_dump_files(RecordInput &input, OutputFile &output, const Run &run,
+void open_dump_files(RecordInput &input, OutputFile &output, Run &run,
                      const DumpSettings &settings, const FileNames &names) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_record_reading(input, names.input, at::open_input);
-  refuse_input_of_streams(input.file, run.quiet, at::input_streams);
+  refuse_input_of_streams(input.file, run.streams, run.quiet,
+                          at::input_streams);
   skip_input(input, settings.skip,
              {at::find_input_place, at::seek_input, at::seek_input_end,
               at::skip_stream});
   input.left = settings.length.value_or(input.left);
   open_for_writing(
-      output, names.output, input.file,
+      output, names.output, input.file, run.streams,
       {.screen_is_free = run.quiet,
        .open = at::open_output,
        .terminal = at::output_terminal,

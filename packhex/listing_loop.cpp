@@ -43,16 +43,17 @@ struct Files {
                                   std::size_t chunk_size) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_line_reading(files.input, names.input, at::open_input, chunk_size);
-  refuse_input_of_streams(files.input.file, run.quiet, at::input_streams);
+  refuse_input_of_streams(files.input.file, run.streams, run.quiet,
+                          at::input_streams);
   skip_byte_order_mark(files.input, at::open_input);
   if (settings.patch) {
-    open_patch_target(files.output, names.output, files.input.file, run.quiet,
-                      at::open_target);
+    open_patch_target(files.output, names.output, files.input.file, run.streams,
+                      run.quiet, at::open_target);
     files.output.origin = settings.origin.value_or(0);
   } else {
     // Its bytes would drive a terminal: none of the caller's takes them.
     open_for_writing(
-        files.output.file, names.output, files.input.file,
+        files.output.file, names.output, files.input.file, run.streams,
         {.screen_is_free = run.quiet,
          .no_terminal = true,
          .open = at::open_output,
@@ -261,8 +262,7 @@ int pack_listing(Run &run, const PackSettings &settings,
   PlacedBytes &output = files.output;
   // A regular file's reads never wait: its blocks are all full ones.
   const bool write_before_wait =
-      pace.write_before_wait &&
-      !S_ISREG(stat_of(input.file, at::open_input).st_mode);
+      pace.write_before_wait && !S_ISREG(input.file.st.st_mode);
   int status = kExitSuccess;
   // A listing saved as UTF-16 is no listing of any form: its NULs would be
   // separators, and it would pack wrong.

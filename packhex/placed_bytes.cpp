@@ -19,8 +19,8 @@ namespace {
 } // namespace
 
 void open_patch_target(PlacedBytes &p, const std::string &name,
-                       const OpenFile &listing, bool screen_is_free,
-                       FailurePosition where) {
+                       const OpenFile &listing, StandardStreams &streams,
+                       bool screen_is_free, FailurePosition where) {
   OpenFile &f = p.file.file;
   f.name = name;
   if (names_standard_stream(name))
@@ -32,14 +32,14 @@ void open_patch_target(PlacedBytes &p, const std::string &name,
     refuse(f, "the target of a patch is not a regular file", where);
   // The target is never created, and never cut.
   open_named(f, name, O_WRONLY | O_NONBLOCK, STDOUT_FILENO, where);
-  struct stat target = stat_of(f, where);
+  const struct stat &target = f.st;
   if (!S_ISREG(target.st_mode))
     refuse(f, "the target of a patch is not a regular file", where);
-  if (same_file(stat_of(listing, where), target))
+  if (same_file(listing.st, target))
     refuse(f, "the output names the input file", where);
-  if (!screen_is_free && stream_holds(STDOUT_FILENO, target))
+  if (!screen_is_free && stream_holds(streams, STDOUT_FILENO, target))
     refuse(f, "standard output is the output file", where);
-  if (stream_holds(STDERR_FILENO, target))
+  if (stream_holds(streams, STDERR_FILENO, target))
     refuse(f, "standard error is the output file", where);
   p.patch = true;
   p.extent = static_cast<std::uint64_t>(target.st_size);

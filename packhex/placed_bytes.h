@@ -32,8 +32,8 @@ struct PlacedBytes {
 // that standard error or (unless the screen is free) standard output
 // writes into (75). Keeps its length.
 void open_patch_target(PlacedBytes &p, const std::string &name,
-                       const OpenFile &listing, bool screen_is_free,
-                       FailurePosition where);
+                       const OpenFile &listing, StandardStreams &streams,
+                       bool screen_is_free, FailurePosition where);
 
 // The block of bytes whose first is at `address`: written to the output,
 // or held for the patch. Throws std::bad_alloc where it cannot be held.

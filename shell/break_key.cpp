@@ -192,21 +192,6 @@ void take_alarm() {
   state.alarm_taken = 1;
 }
 
-// A caller that blocked SIGALRM would keep the timer from ever ticking: the
-// program takes it and unblocks it for itself at the start, and one that
-// waits already, or comes later from outside, is dropped, as the caller's
-// mask would have left it.
-void unblock_alarm() {
-  sigset_t alarm, old;
-  sigemptyset(&alarm);
-  sigaddset(&alarm, SIGALRM);
-  sigprocmask(SIG_BLOCK, nullptr, &old);
-  if (!sigismember(&old, SIGALRM)) return;
-  state.alarm_blocked = 1;
-  take_alarm();
-  sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
-}
-
 void start_give_up_time() {
   if (state.timer_armed) return; // the first signal started it
   if (!state.alarm_taken) take_alarm();
@@ -258,7 +243,20 @@ void install_signal_handlers() {
   // instead of waiting on.
   for (int sig : kTaken)
     take_unless_ignored(sig, on_signal, 0);
-  unblock_alarm();
+}
+
+// A caller that blocked SIGALRM would keep the timer from ever ticking. Done
+// outside the handlers, whose mask is put back as they return; once.
+void prepare_give_up_time() {
+  if (state.alarm_taken) return;
+  sigset_t alarm, old;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigprocmask(SIG_BLOCK, nullptr, &old);
+  if (!sigismember(&old, SIGALRM)) return;
+  state.alarm_blocked = 1;
+  take_alarm();
+  sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
 }
 
 bool break_pending() {

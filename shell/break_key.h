@@ -15,9 +15,13 @@
 // kernel sends for the program's own writes are let pass, so that the write
 // fails with its errno; those that another process sends kill as by
 // default. SIGALRM keeps the caller's disposition until the give-up timer
-// first runs; where the caller blocked it, it is taken and unblocked at
-// once, so that the timer ticks, and one from another process is dropped.
+// first runs.
 void install_signal_handlers();
+// Before the first block write to a pipe or device (whose give-up timer a
+// handler starts): where the caller blocked SIGALRM, it is taken and
+// unblocked, so that the timer ticks, and one from another process is
+// dropped, as the caller's mask would have left it.
+void prepare_give_up_time();
 bool break_pending();
 // Acts on the break: its flag is cleared, the signal is kept, and the run
 // stops by a Stop (stop.h).

@@ -72,23 +72,19 @@ void open_named(OpenFile &f, const std::string &name, int flags,
     fail(err, f, where);
   }
   f.fd = fd;
-  if (!(flags & O_NONBLOCK)) return;
-  int fl = fcntl(fd, F_GETFL);
   // The file closes as the error leaves its owner.
-  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) fail(errno, f, where);
+  if (fstat(fd, &f.st) != 0) fail(errno, f, where);
+  if (!(flags & O_NONBLOCK) || S_ISREG(f.st.st_mode)) return;
+  // F_SETFL sets the status flags alone (O_APPEND, O_NONBLOCK, ...): the
+  // others among those of the open are left as they are.
+  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) fail(errno, f, where);
 }
 
 void take_standard_stream(OpenFile &f, const std::string &name, int standard_fd,
                           FailurePosition where) {
   f.name = name;
   f.fd = fcntl(standard_fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (f.fd < 0) fail(errno, f, where);
-}
-
-struct stat stat_of(const OpenFile &f, FailurePosition where) {
-  struct stat st {};
-  if (fstat(f.fd, &st) != 0) fail(errno, f, where);
-  return st;
+  if (f.fd < 0 || fstat(f.fd, &f.st) != 0) fail(errno, f, where);
 }
 
 ErrorCode error_code_for(int err) {

@@ -10,11 +10,14 @@
 #include <string_view>
 #include <sys/stat.h>
 
-// A file in use: its descriptor and the name it was opened by. The name is
-// the caller's (a name from the command line), which outlives the file.
+// A file in use: its descriptor, the name it was opened by, and what the
+// file was as it was opened, looked at once: its kind and identity (its size
+// is that of the opening). The name is the caller's (a name from the
+// command line), which outlives the file.
 struct OpenFile {
   int fd = -1;
   std::string_view name;
+  struct stat st {};
 
   OpenFile() = default;
   OpenFile(const OpenFile &) = delete;
@@ -29,9 +32,10 @@ inline bool names_standard_stream(std::string_view name) {
 }
 
 // Opens the name with the given flags, or takes a copy of standard_fd for
-// "-". O_NONBLOCK among the flags keeps the open itself from waiting on a
-// FIFO or a device, and is dropped again for the reads and writes that
-// follow. An empty name is error 64; a missing name whose folder (or its
+// "-", and looks at what was opened. O_NONBLOCK among the flags keeps the
+// open itself from waiting on a FIFO or a device, and is dropped again for
+// the reads and writes that follow; a regular file, which it leaves alone,
+// keeps it. An empty name is error 64; a missing name whose folder (or its
 // link target's folder) is missing is "path not found".
 void open_named(OpenFile &f, const std::string &name, int flags,
                 int standard_fd, FailurePosition where);
@@ -40,7 +44,6 @@ void open_named(OpenFile &f, const std::string &name, int flags,
 void take_standard_stream(OpenFile &f, const std::string &name, int standard_fd,
                           FailurePosition where);
 [[noreturn]] void fail(int err, const OpenFile &f, FailurePosition where);
-struct stat stat_of(const OpenFile &f, FailurePosition where);
 
 // True when the two are the same file, by whatever names or descriptors.
 inline bool same_file(const struct stat &a, const struct stat &b) {

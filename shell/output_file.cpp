@@ -38,13 +38,13 @@ bool names_standard_output(std::string_view name) {
 // keeps: >> appends to a file that the open would cut, and a socket cannot
 // be opened at all. A file opened with > or 1<> is opened and cut, so that
 // no stale bytes stay behind.
-bool written_through_standard_output(std::string_view name) {
+bool written_through_standard_output(std::string_view name,
+                                     StandardStreams &streams) {
   if (names_standard_stream(name)) return true;
   if (!names_standard_output(name)) return false;
   int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  struct stat st {};
   return (flags >= 0 && (flags & O_APPEND)) ||
-         (fstat(STDOUT_FILENO, &st) == 0 && !S_ISREG(st.st_mode));
+         !S_ISREG(look_at_stream(streams, STDOUT_FILENO).st_mode);
 }
 
 // The device a terminal is, whatever name it was opened by (/dev/tty
@@ -66,9 +66,9 @@ std::optional<unsigned> controlling_terminal() {
 
 // A file that a standard stream has open, whose holder would go on with
 // the old file once a new one took its name.
-bool held_by_standard_stream(const struct stat &out) {
+bool held_by_standard_stream(const struct stat &out, StandardStreams &streams) {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-    if (stream_holds(fd, out)) return true;
+    if (stream_holds(streams, fd, out)) return true;
   return false;
 }
 
@@ -102,8 +102,9 @@ void write_pieces(OutputFile &f, iovec *pieces, int count,
 } // namespace
 
 void open_for_writing(OutputFile &f, const std::string &name,
-                      const OpenFile &input, const OutputRule &rule) {
-  bool through_screen = written_through_standard_output(name);
+                      const OpenFile &input, StandardStreams &streams,
+                      const OutputRule &rule) {
+  bool through_screen = written_through_standard_output(name, streams);
   if (through_screen) {
     f.file.name = name;
     if (rule.no_terminal && terminal_device(STDOUT_FILENO))
@@ -118,16 +119,17 @@ void open_for_writing(OutputFile &f, const std::string &name,
   // The file is cut only once it is known to be none of the files it must
   // not be: the checks are made on what was opened, so no rename in between
   // can make the program cut its own input.
-  struct stat out = stat_of(f.file, rule.open);
-  struct stat in {};
+  const struct stat &out = f.file.st;
+  const struct stat &in = input.st;
   const bool input_known = input.fd >= 0 && !S_ISCHR(out.st_mode);
-  if (input_known) in = stat_of(input, rule.open);
   if (input_known && same_file(in, out)) refuse(f, kSameFile, rule.open);
   if (!through_screen && S_ISCHR(out.st_mode)) refuse_terminal(f, rule);
-  if (!rule.screen_is_free && stream_holds(STDOUT_FILENO, out))
+  if (!rule.screen_is_free && stream_holds(streams, STDOUT_FILENO, out))
     refuse(f, screen_file(rule), rule.open);
-  if (stream_holds(STDERR_FILENO, out)) refuse(f, kErrorsFile, rule.open);
+  if (stream_holds(streams, STDERR_FILENO, out))
+    refuse(f, kErrorsFile, rule.open);
   f.stream = !S_ISREG(out.st_mode);
+  if (f.stream) prepare_give_up_time();
   // Standard output is written where the caller left it, as >> asks. An
   // empty file is left as it is, as O_TRUNC leaves a file it has just
   // created (a new output is one): on ext4 a cut, even of nothing, makes
@@ -135,7 +137,8 @@ void open_for_writing(OutputFile &f, const std::string &name,
   // until the run is complete where it can be replaced; from a stream, the
   // output is written as the stream comes.
   if (through_screen || !S_ISREG(out.st_mode) || out.st_size == 0) return;
-  if (input_known && S_ISREG(in.st_mode) && !held_by_standard_stream(out) &&
+  if (input_known && S_ISREG(in.st_mode) &&
+      !held_by_standard_stream(out, streams) &&
       begin_replacement(f.replacement, f.file, name, out, rule.replace))
     return;
   if (ftruncate(f.file.fd, 0) != 0) fail(errno, f.file, rule.open);
@@ -159,10 +162,12 @@ void write_text(OutputFile &f, std::string_view text, FailurePosition where) {
   write_pieces(f, &one, 1, where);
 }
 
-NamedStreams streams_named_by(const char *name) {
-  if (written_through_standard_output(name)) return {true, false};
+NamedStreams streams_named_by(const char *name, StandardStreams &streams,
+                              bool screen_is_free) {
+  if (written_through_standard_output(name, streams)) return {true, false};
   struct stat named {};
-  if (stat(name, &named) != 0 || !holds_data(named)) return {};
-  return {stream_holds(STDOUT_FILENO, named),
-          stream_holds(STDERR_FILENO, named)};
+  if (!streams_may_hold_files(streams, screen_is_free) ||
+      stat(name, &named) != 0)
+    return {};
+  return streams_holding(streams, named, screen_is_free);
 }

@@ -47,7 +47,8 @@ struct OutputRule {
 // where it appends (>>) or is no regular file; else (>, 1<>) they are
 // opened and cut as any name, and written in place.
 void open_for_writing(OutputFile &f, const std::string &name,
-                      const OpenFile &input, const OutputRule &rule);
+                      const OpenFile &input, StandardStreams &streams,
+                      const OutputRule &rule);
 
 // The end of the output of a complete run: closed; a replaced output takes
 // the new file (replace_by_new_file).
@@ -63,5 +64,7 @@ void write_text(OutputFile &f, std::string_view text, FailurePosition where);
 // Which standard streams the output's name denotes: the file that standard
 // output or standard error has open, or standard output itself ("-", or a
 // name that is written through it), as main was given it. Whatever goes to
-// such a stream would land in the output.
-NamedStreams streams_named_by(const char *name);
+// such a stream would land in the output. The name is looked at only where
+// a stream may hold a file.
+NamedStreams streams_named_by(const char *name, StandardStreams &streams,
+                              bool screen_is_free);

@@ -34,7 +34,7 @@ void open_for_record_reading(RecordInput &f, const std::string &name,
                              FailurePosition where) {
   open_named(f.file, name, O_RDONLY, STDIN_FILENO, where);
   // Refused before the output is created.
-  if (S_ISDIR(stat_of(f.file, where).st_mode)) {
+  if (S_ISDIR(f.file.st.st_mode)) {
     close_quietly(f.file);
     fail(EISDIR, f.file, where);
   }

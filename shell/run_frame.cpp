@@ -7,6 +7,7 @@
 #include "error_report.h"
 #include "exit_status.h"
 #include "output_file.h"
+#include "retry.h"
 #include "spare_memory.h"
 #include "stop.h"
 #include "stream_files.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <new>
+#include <poll.h>
 #include <unistd.h>
 
 #ifndef HEXPAIR_VERSION
@@ -167,14 +169,18 @@ namespace {
 
 // Standard input, output or error closed by the caller would be taken by
 // the first file the program opens, and the screen would go into it: each
-// closed one is opened onto /dev/null first. Gives 0, or the errno of the
-// open that failed.
+// closed one is opened onto /dev/null first. One call tells which are
+// closed. Gives 0, or the errno of the open that failed.
 int open_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  pollfd streams[] = {
+      {STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (retry_interrupted([&] { return poll(streams, 3, 0); }) < 0) return errno;
+  for (const pollfd &stream : streams) {
+    if (!(stream.revents & POLLNVAL)) continue;
     // The lowest free descriptor, which is this one.
-    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd) return opened < 0 ? errno : EBADF;
+    int opened =
+        open("/dev/null", stream.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != stream.fd) return opened < 0 ? errno : EBADF;
   }
   return 0;
 }
@@ -196,11 +202,14 @@ int standard_streams_failure(const Program &program, int err) {
 // nothing goes to that stream: the data must not be mixed with the screen
 // or a message, and the input must stay as it is. A look by name, made
 // before anything is written; the names are those of main's arguments.
-void keep_streams_off_files(Console &c, const CommandLine &command) {
+void keep_streams_off_files(Run &run, const CommandLine &command) {
+  Console &c = run.console;
   if (command.request == Request::usage) c.silent = command.quiet;
   if (command.request != Request::convert) return;
-  NamedStreams output = streams_named_by(command.output.data());
-  NamedStreams input = streams_named_by_input(command.input.data());
+  NamedStreams output =
+      streams_named_by(command.output.data(), run.streams, command.quiet);
+  NamedStreams input =
+      streams_named_by_input(command.input.data(), run.streams, command.quiet);
   c.silent = command.quiet || output.screen || input.screen;
   c.errors_silent = output.errors || input.errors;
 }
@@ -254,8 +263,13 @@ std::optional<int> start_run(Run &run, const Program &program,
   run.language = language_from(
       [](const char *name) -> const char * { return std::getenv(name); });
   run.quiet = command.quiet;
-  run.console.terminal = isatty(run.console.fd) != 0;
-  keep_streams_off_files(run.console, command);
+  // Only a screen that is shown needs to know; a terminal is a character
+  // device, and nothing else needs the second look.
+  run.console.terminal =
+      !command.quiet &&
+      S_ISCHR(look_at_stream(run.streams, STDOUT_FILENO).st_mode) &&
+      isatty(run.console.fd) != 0;
+  keep_streams_off_files(run, command);
   if (!take_start_up_memory(run, program, command.argc, command.argv))
     return start_up_memory_failure(program, run.console, command.quiet);
   return std::nullopt;

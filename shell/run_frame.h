@@ -8,6 +8,7 @@
 #include "screen_texts.h"
 #include "shown_text.h"
 #include "stop.h"
+#include "stream_files.h"
 
 #include <cstddef>
 #include <new>
@@ -22,7 +23,8 @@ struct Run {
   std::string_view program; // its name, for lines on standard error
   Language language = Language::russian; // of the screen, chosen at start
   Console console;
-  bool quiet = false;     // -q
+  StandardStreams streams; // looked at once, at the start
+  bool quiet = false;      // -q
   std::string line;       // a dump line, or a listing line gathered from chunks
   NameBuffer name_buffer; // for every name shown (shown_text.h)
 };

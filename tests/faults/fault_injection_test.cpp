@@ -236,13 +236,14 @@ TEST(FaultInjection, EveryCallOfDumphex) {
                    "dumphex",
                    random_bytes(5 * 16 + 3, 4),
                    false,
+                   // The one look at each file as opened: the input (a
+                   // folder? a file that a standard stream writes?), the
+                   // output (the input? a stream's?). A regular output
+                   // keeps O_NONBLOCK, which it ignores.
                    {{"open", 1, 110},
-                    {"fstat", 1, 110}, // a folder?
-                    {"fstat", 2, 115}, // a file that a standard stream writes?
+                    {"fstat", 1, 110},
                     {"open", 2, 140},
-                    {"fcntl", 2, 140}, // O_NONBLOCK off again
-                    {"fstat", 3, 140}, // the output, against
-                    {"fstat", 4, 140}, // the input
+                    {"fstat", 2, 140},
                     {"read", 6, 150},
                     {"read", 7, 150},   // the end
                     {"write", 1, 160},  // a dump line
@@ -410,13 +411,11 @@ TEST(FaultInjection, EveryCallOfPackhex) {
                    listing,
                    true,
                    {{"open", 1, 210},
+                    {"fstat", 1, 210}, // the listing as opened
                     {"read", 1, 210},  // the first chunk, at the open
-                    {"fstat", 1, 215}, // a file that a standard stream writes?
                     {"open", 2, 220},
-                    {"fcntl", 2, 220},
-                    {"fstat", 2, 220},
-                    {"fstat", 3, 220},
-                    {"read", 2, 230}, // the end-of-input test after line 1
+                    {"fstat", 2, 220}, // the output as opened
+                    {"read", 2, 230},  // the end-of-input test after line 1
                     {"read", 3, 240},
                     {"write", 4, 250},
                     {"close", 1, 260},
@@ -793,9 +792,9 @@ TEST(FaultInjection, EveryCallOfAPatch) {
   for (std::size_t i = 0; i < first; ++i)
     ++seen[clean.calls[i].kind];
   std::string expected = before; // as the writes before the failed call left it
-  const std::map<std::string, int> positions = {
-      {"open", 226},  {"stat", 226},  {"fstat", 226}, {"fcntl", 226},
-      {"lseek", 254}, {"write", 256}, {"close", 0}};
+  const std::map<std::string, int> positions = {{"open", 226},  {"stat", 226},
+                                                {"fstat", 226}, {"lseek", 254},
+                                                {"write", 256}, {"close", 0}};
   int regions_written = 0;
   for (std::size_t i = first; i < clean.calls.size(); ++i) {
     const FileCall &call = clean.calls[i];

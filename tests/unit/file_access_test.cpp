@@ -4,6 +4,7 @@
 #include "line_input.h"
 #include "output_file.h"
 #include "record_input.h"
+#include "stream_files.h"
 #include "test_support.h"
 
 #include <cerrno>
@@ -40,8 +41,10 @@ int open_code(const std::string &path, decltype(OpenCase::way) way) {
   }
   default: {
     OutputFile f;
+    StandardStreams streams; // each looked at as the run would
     int code = code_of([&] {
-      open_for_writing(f, path, none, {.screen_is_free = true, .open = kHere});
+      open_for_writing(f, path, none, streams,
+                       {.screen_is_free = true, .open = kHere});
     });
     EXPECT_EQ(f.file.fd < 0, code != 0);
     return code;

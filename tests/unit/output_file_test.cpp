@@ -4,6 +4,7 @@
 #include "code_of.h"
 #include "line_input.h"
 #include "output_file.h"
+#include "stream_files.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -25,8 +26,9 @@ TEST(OpenForWriting, RefusesTheOpenInputByAnyName) {
     SCOPED_TRACE(name);
     const std::string path = dir / name;
     OutputFile out;
+    StandardStreams streams; // each looked at as the run would
     EXPECT_EQ(code_of([&] {
-                open_for_writing(out, path, input.file,
+                open_for_writing(out, path, input.file, streams,
                                  {.screen_is_free = true, .open = kHere});
               }),
               75);
@@ -59,9 +61,10 @@ TEST(OpenForWriting, RefusesAStandardStreamThatIsTheOutput) {
     dup2(fd, c.stream);
     close(fd);
     OutputFile f;
+    StandardStreams streams; // each looked at as the run would
     OpenFile none;
     int code = code_of([&] {
-      open_for_writing(f, out, none,
+      open_for_writing(f, out, none, streams,
                        {.screen_is_free = c.screen_is_free, .open = kHere});
     });
     dup2(saved, c.stream);
@@ -79,14 +82,15 @@ TEST(OpenForWriting, StandardOutputByItsNameOnlyWithAFreeScreen) {
   dup2(fds[1], STDOUT_FILENO);
   close(fds[1]);
   OutputFile busy, given;
+  StandardStreams streams; // each looked at as the run would
   OpenFile none;
   const std::string dash = "-";
   int refused = code_of([&] {
-    open_for_writing(busy, dash, none,
+    open_for_writing(busy, dash, none, streams,
                      {.screen_is_free = false, .open = kHere});
   });
   int taken = code_of([&] {
-    open_for_writing(given, dash, none,
+    open_for_writing(given, dash, none, streams,
                      {.screen_is_free = true, .open = kHere});
   });
   if (taken == 0) write_text(given, "data", kHere);
@@ -111,7 +115,9 @@ TEST(OpenForWriting, ANewFileTakesTheUsualMode) {
   mode_t old = umask(022);
   OpenFile none;
   OutputFile f;
-  open_for_writing(f, name, none, {.screen_is_free = true, .open = kHere});
+  StandardStreams streams; // each looked at as the run would
+  open_for_writing(f, name, none, streams,
+                   {.screen_is_free = true, .open = kHere});
   umask(old);
   struct stat st {};
   ASSERT_EQ(stat(name.c_str(), &st), 0);
@@ -134,7 +140,8 @@ TEST(OpenForWriting, AnExistingOutputChangesOnlyAtACompleteEnd) {
     open_for_line_reading(input, in, kHere);
     {
       OutputFile f;
-      open_for_writing(f, out, input.file,
+      StandardStreams streams; // each looked at as the run would
+      open_for_writing(f, out, input.file, streams,
                        {.screen_is_free = true, .open = kHere});
       EXPECT_FALSE(f.replacement.path.empty());
       write_text(f, "new bytes", kHere);
@@ -156,7 +163,9 @@ TEST(WriteText, BytesGoOutUnchangedAndAtOnce) {
   const std::string name = dir / "out";
   OpenFile none;
   OutputFile f;
-  open_for_writing(f, name, none, {.screen_is_free = true, .open = kHere});
+  StandardStreams streams; // each looked at as the run would
+  open_for_writing(f, name, none, streams,
+                   {.screen_is_free = true, .open = kHere});
   EXPECT_FALSE(f.stream);
   std::string bytes("\0\r\n\x1a\xff", 5);
   write_text(f, bytes, kHere);
