@@ -16,8 +16,6 @@ int main(int argc, char **argv) {
   floor_announce(&r, "  Программа трансляции двоичных кодов в",
                  "          текстовый формат.");
   floor_open_input(&r);
-  struct stat st;
-  if (fstat(r.in, &st) != 0) floor_fail(r.input); // dumphex refuses a folder
   floor_check_input(&r);
   floor_open_output(&r);
   static const char digits[] = "0123456789ABCDEF";

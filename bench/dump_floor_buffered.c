@@ -14,7 +14,6 @@
 // ": "), addresses counted from 0, and the end label ("/", digits, ":").
 #include "floor.h"
 
-
 #include <stdint.h>
 
 enum {
@@ -72,8 +71,6 @@ int main(int argc, char **argv) {
   floor_announce(&r, "  Программа трансляции двоичных кодов в",
                  "          текстовый формат.");
   floor_open_input(&r);
-  struct stat st;
-  if (fstat(r.in, &st) != 0) floor_fail(r.input); // dumphex refuses a folder
   floor_check_input(&r);
   floor_open_output(&r);
   unsigned char *piece = malloc(kReadPiece + kRecord + kLinesRoom);

@@ -1,7 +1,8 @@
 // The programs' signal handlers, for the floors: both take Ctrl+C, SIGTERM
 // and SIGHUP, and SIGPIPE and SIGXFSZ, each unless ignored at start, with
-// the same calls, masks and flags; SIGALRM is taken only once a signal
-// comes during a block write, which no timed run meets.
+// the same calls, masks and flags; SIGALRM is looked at only for a write to
+// a stream, and taken only once a signal comes during a block write, which
+// no timed run meets.
 #pragma once
 
 #include <signal.h>
@@ -24,12 +25,8 @@ static void floor_on_write_signal(int sig, siginfo_t *info, void *context) {
   (void)context;
 }
 
-static bool floor_ignored_at_start(int sig) {
-  struct sigaction old;
-  sigaction(sig, NULL, &old);
-  return old.sa_handler == SIG_IGN;
-}
-
+// One call: the old disposition comes back from the one that sets the
+// handler, and is put back where the caller ignored the signal.
 static void floor_take(int sig, void (*handler)(int, siginfo_t *, void *),
                        int flags) {
   struct sigaction action;
@@ -40,16 +37,16 @@ static void floor_take(int sig, void (*handler)(int, siginfo_t *, void *),
   sigaddset(&action.sa_mask, SIGTERM);
   sigaddset(&action.sa_mask, SIGHUP);
   action.sa_flags = SA_SIGINFO | flags;
-  sigaction(sig, &action, NULL);
+  struct sigaction old;
+  sigaction(sig, &action, &old);
+  if (old.sa_handler == SIG_IGN) sigaction(sig, &old, NULL);
 }
 
 static void floor_take_signals(void) {
   static const int writes[] = {SIGPIPE, SIGXFSZ};
   for (size_t i = 0; i < sizeof writes / sizeof writes[0]; ++i)
-    if (!floor_ignored_at_start(writes[i]))
-      floor_take(writes[i], floor_on_write_signal, SA_RESTART);
+    floor_take(writes[i], floor_on_write_signal, SA_RESTART);
   static const int taken[] = {SIGINT, SIGTERM, SIGHUP};
   for (size_t i = 0; i < sizeof taken / sizeof taken[0]; ++i)
-    if (!floor_ignored_at_start(taken[i]))
-      floor_take(taken[i], floor_on_signal, 0);
+    floor_take(taken[i], floor_on_signal, 0);
 }

@@ -79,10 +79,8 @@ int main(int argc, char **argv) {
   if (n < 0) floor_fail(r.input);
   floor_check_input(&r);
   floor_open_output(&r);
-  // Whether the listing may keep the program waiting: the benchmark's
-  // never do, so no block goes out before a read.
-  struct stat st;
-  if (fstat(r.in, &st) != 0) floor_fail(r.input);
+  // Whether the listing may keep the program waiting (r.in_st): the
+  // benchmark's never do, so no block goes out before a read.
   struct marks m = {1};
   uint64_t read_in = 0, written = 0;
   while (n > 0) {

@@ -52,7 +52,9 @@ head -c 4096 /dev/urandom >s4k.bin
 for f in s100 s4k; do
   "$bin/dumphex" -q $f.bin $f.hex
   xxd $f.bin $f.xxd
+  xxd -p $f.bin $f.xxd-p
 done
+: >empty.bin
 # 32767 records, and 16 MiB.
 head -c 524272 /dev/urandom >random.bin
 head -c $((16 << 20)) /dev/urandom >r16m.bin
@@ -154,6 +156,9 @@ for f in s100 s4k; do
   rm -f out
   xxd -r $f.xxd out
   cmp -s out $f.bin || fail "xxd -r does not give $f.bin back"
+  rm -f out
+  xxd -r -p $f.xxd-p out
+  cmp -s out $f.bin || fail "xxd -r -p does not give $f.bin back"
 done
 rm -f out check.hex
 
@@ -269,11 +274,16 @@ measure_all() {
         "$reps_small" "$bin/packhex $q $f.hex out" "$tools/pack_floor $q $f.hex out"
     done
     # xxd writes nothing to standard output: the programs run with -q. Each
-    # run starts without an output file, which xxd -r would not cut.
-    pair "dumphex -q, $size file / xxd" - "$reps_small" \
-      "$bin/dumphex -q $f.bin out" "xxd $f.bin out"
-    pair "packhex -q, listing of the $size file / xxd -r" - "$reps_small" \
-      "$bin/packhex -q $f.hex out" "xxd -r $f.xxd out"
+    # run starts without an output file, which xxd -r would not cut. The
+    # small file is held to xxd -p, whose work is the nearest to theirs.
+    local goal=-
+    [ $f = s100 ] && goal=1.05
+    for b in "" --buffered; do
+      pair "dumphex -q${b:+ $b}, $size file / xxd -p" $goal "$reps_small" \
+        "$bin/dumphex -q $b $f.bin out" "xxd -p $f.bin out"
+      pair "packhex -q${b:+ $b}, listing of the $size file / xxd -r -p" $goal \
+        "$reps_small" "$bin/packhex -q $b $f.hex out" "xxd -r -p $f.xxd-p out"
+    done
   done
   pair "dumphex, 524272-byte file / dump floor" 1.1 "$reps" \
     "$bin/dumphex random.bin out" "$tools/dump_floor random.bin out"
@@ -310,8 +320,33 @@ measure_all() {
   measure_buffered
 }
 
+# own_start LABEL "A": A's own start-up and work, in microseconds: the
+# median, over paired runs, of its wall time less that of bench/idle.
+start_rows=()
+# shellcheck disable=SC2086
+own_start() {
+  local label=$1 a=$2 ta tb
+  echo "timing: start-up of $label ..." >&2
+  run_once $a >/dev/null
+  run_once "$tools/idle" >/dev/null
+  : >pair.times
+  for ((i = 0; i < reps_small; i++)); do
+    ta=$(run_once $a)
+    tb=$(run_once "$tools/idle")
+    echo "${ta%% *} ${tb%% *}" >>pair.times
+  done
+  start_rows+=("| $label | $reps_small | $(awk '{printf "%.1f\n", ($1 - $2) * 1e6}' \
+    pair.times | median) |")
+}
+
 pass=
 measure_all
+for f in empty s100; do
+  own_start "dumphex -q, $f file" "$bin/dumphex -q $f.bin out"
+  own_start "xxd -p, $f file" "xxd -p $f.bin out"
+done
+own_start "packhex -q, listing of the s100 file" "$bin/packhex -q s100.hex out"
+own_start "xxd -r -p, listing of the s100 file" "xxd -r -p s100.xxd-p out"
 if [ "${ON_DISK:-0}" = 1 ]; then
   # The same pairs with the output on disk; the inputs are linked, so that
   # the names stay short.
@@ -338,6 +373,20 @@ echo "| measured (A / B) | pairs | wall A (s) | wall B (s) | median ratio | targ
 echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
+echo "Start-up: the wall time of a run less that of a process that does nothing"
+echo
+echo "| run | pairs | own time (µs) |"
+echo "|---|---|---|"
+printf '%s\n' "${start_rows[@]}"
+echo
+if command -v strace >/dev/null; then
+  rm -f out
+  strace -f -o calls.trace "$bin/dumphex" -q s100.bin out 2>/dev/null | cat >/dev/null
+  n=$(grep -vc '^[0-9]* *+++' calls.trace)
+  echo "system calls of dumphex -q on the 100-byte file, execve included:" \
+    "$n (target at most 70: $( ((n <= 70)) && echo met || echo MISSED))"
+  rm -f calls.trace out
+fi
 
 # Peak resident set: the largest of three runs.
 peak() {

@@ -23,7 +23,7 @@ function Test_a_folder_that_refuses_the_new_file()
   call setfperm('locked', 'rwxr-xr-x')
   call assert_equal([s:bytes, 1], [readblob('locked/prog.bin'), &modified])
   call assert_equal(['prog.bin'], readdir('locked'))
-  call assert_match('^not written: packhex: .*/locked/\.prog\.bin\.hexpair-.*: Permission denied$',
+  call assert_match('^packhex: .*/locked/\.prog\.bin\.hexpair-.*: Permission denied (not written)$',
         \ split(execute('messages'), "\n")[-1])
 endfunction
 
@@ -35,6 +35,6 @@ function Test_a_file_that_may_not_be_written()
   write!
   call assert_equal([s:bytes, 1], [readblob('prog.bin'), &modified])
   call assert_equal(['prog.bin'], readdir('.'))
-  call assert_equal('not written: the file is not writable',
+  call assert_equal('the file is not writable (not written)',
         \ split(execute('messages'), "\n")[-1])
 endfunction

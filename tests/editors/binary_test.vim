@@ -98,8 +98,8 @@ function Test_a_slipped_byte_is_not_written()
     call assert_equal([line, 1], [line('.'), col('.')], what)
     call assert_match('^address label "/00[0-9A-F]\+:" but the line starts at 00[0-9A-F]\+$',
           \ get(getqflist(), 0, {'text': ''}).text, what)
-    call s:assert_said_once('^not written: line ' . line
-          \ . ', column 1: address label "/00')
+    call s:assert_said_once('^address label "/00.* (not written, line ' . line
+          \ . ', column 1)$')
     call assert_equal(['prog.bin'], readdir('.'), what)
     " :wq does not quit: the write failed (a vim that quits here ends the
     " run before its report, which fails too).
@@ -112,18 +112,30 @@ function Test_a_slipped_byte_is_not_written()
   endfor
 endfunction
 
-" On a screen of 80 columns with the ruler and showcmd the message is cut
-" at its end to fit the line, so that no prompt waits.
+" The message fits the line, so that no prompt waits, with the reason
+" first: on a wide screen whole; on one of 80 columns with the ruler and
+" showcmd without the place (the cursor is there), and narrower still with
+" the reason cut, but never without "(not written)".
 function Test_a_refusal_fits_the_command_line()
-  set columns=80 ruler showcmd
-  call s:edit_binary()
-  normal! 2G0WdW
-  write
-  let said = s:messages()[-1]
-  set columns=200 noruler noshowcmd
-  let whole = 'not written: line 3, column 1: ' . getqflist()[0].text
+  let said = {}
   " Vim keeps 18 columns for the ruler and 11 for showcmd.
-  call assert_equal(strpart(whole, 0, 80 - 18 - 11 - 3) . '...', said)
+  for [columns, room] in [[200, 199], [100, 100 - 18 - 11], [80, 80 - 18 - 11]]
+    let &columns = columns
+    set ruler showcmd
+    call s:edit_binary()
+    normal! 2G0WdW
+    write
+    let said[columns] = s:messages()[-1]
+    call assert_true(strdisplaywidth(said[columns]) <= room, said[columns])
+    %bwipeout!
+    messages clear
+  endfor
+  set columns=200 noruler noshowcmd
+  let reason = 'address label "/0020:" but the line starts at 001F'
+  call assert_equal(reason . ' (not written, line 3, column 1)', said[200])
+  call assert_equal(reason . ' (not written)', said[100])
+  call assert_equal(strpart(reason, 0, 51 - 14 - 3) . '... (not written)',
+        \ said[80])
 endfunction
 
 " A bad token is refused at its column, with or without the check.
@@ -134,7 +146,7 @@ function Test_a_bad_token_is_not_written()
     execute command
     call assert_equal(s:bytes, readblob('prog.bin'), command)
     call assert_equal([[bufnr(''), 2, 11]], s:quickfix(), command)
-    call s:assert_said_once('^not written: line 2, column 11: invalid token "4Z": not a hex digit$')
+    call s:assert_said_once('^invalid token "4Z": not a hex digit (not written, line 2, column 11)$')
     %bwipeout!
     messages clear
   endfor
@@ -193,7 +205,7 @@ function Test_write_to_another_file()
   write other.bin
   call assert_false(filereadable('other.bin'))
   call assert_equal([[bufnr(''), 3, 1]], s:quickfix())
-  call s:assert_said_once('^"other.bin" not written: line 3, column 1: ')
+  call s:assert_said_once(' ("other.bin" not written, line 3, column 1)$')
 endfunction
 
 " The addresses count from the origin given, and so does the check.
@@ -280,7 +292,7 @@ function Test_a_listing_without_its_end_label_is_not_written()
     execute 'normal!' edit
     execute command
     call assert_equal([s:bytes, 1], [readblob('prog.bin'), &modified], what)
-    call s:assert_said_once('^not written: the end label is gone')
+    call s:assert_said_once('^the end label is gone: .* (not written)$')
     call assert_equal(['prog.bin'], readdir('.'), what)
     %bwipeout!
     messages clear
@@ -307,7 +319,7 @@ function Test_a_file_changed_on_disk_is_not_overwritten_unasked()
     call feedkeys('n', 't')
     write
     call assert_equal([changed, 1], [readblob('prog.bin'), &modified], what)
-    call assert_match('^not written: the file has changed since it was read',
+    call assert_match('^the file has changed since it was read; :w! writes over it (not written)$',
           \ s:messages()[-1], what)
     call assert_true(index(s:messages(),
           \ 'WARNING: The file has been changed since reading it!!!') >= 0, what)

@@ -133,7 +133,7 @@ full_rounds() {
     [ "$after" = old ] || fail "$size bytes: the binary is $after"
     said=$(grep -v '^$' "$work/said" | tail -1)
     case $said in
-    *'not written'*'No space left on device'*) ;;
+    *'No space left on device'*'(not written)') ;;
     *) fail "$size bytes: vim said: $said" ;;
     esac
     kept=$(names_in "$work/small")

@@ -15,11 +15,28 @@ function! s:say_error(message) abort
   echohl None
 endfunction
 
+" A refusal in one line: the reason first, then what it meant and where,
+" as '(not written, line 3, column 1)'. Where the line has no room, the
+" place goes first (the cursor stands there), then the reason is cut; what
+" it meant always shows.
+function! s:say_refused(file, what, reason, ...) abort
+  let tail = ' (' . s:named(a:file) . a:what . (a:0 ? ', ' . a:1 : '') . ')'
+  if strdisplaywidth(a:reason . tail) > v:echospace
+    let tail = ' (' . s:named(a:file) . a:what . ')'
+  endif
+  let reason = a:reason
+  let room = v:echospace - strdisplaywidth(tail)
+  if strdisplaywidth(reason) > room
+    let reason = strcharpart(reason, 0, max([room - 3, 0])) . '...'
+  endif
+  call s:say_error(reason . tail)
+endfunction
+
 " dumphex's listing of a file: its addresses, its bytes as text, LF line
 " ends and no filler on the last line, so that it packs back byte for byte.
 function! s:dump(file, origin) abort
-  return hexpair#run#program('dumphex', ['-q', '--addresses', '--exact',
-        \ '--ascii', '--lf', '--origin=' . a:origin, '--', a:file, '-'])
+  return hexpair#run#program('dumphex', ['-q', '--buffered', '--addresses',
+        \ '--exact', '--ascii', '--lf', '--origin=' . a:origin, '--', a:file, '-'])
 endfunction
 
 " :HexpairEdit [ORIGIN]: the current buffer's file as a listing, its
@@ -86,7 +103,8 @@ function! s:named(file) abort
 endfunction
 
 " The quickfix list of a refused pack, at the buffer's lines (packhex named
-" the listing, a file of its own), and the cursor on its first entry.
+" the listing, a file of its own), and the cursor on its first entry; what
+" the refusal meant ('not written') is said after the reason.
 function! s:report(file, what, listing, errors, status) abort
   let items = []
   let at = '^\V' . escape(a:listing, '\') . '\m:\(\d\+\):\(\d\+\): error: \(.*\)$'
@@ -97,17 +115,16 @@ function! s:report(file, what, listing, errors, status) abort
             \ 'col': str2nr(found[2]), 'text': found[3], 'type': 'E'})
     endif
   endfor
-  let what = s:named(a:file) . a:what
   if empty(items)
-    return s:say_error(printf('%s: %s', what,
-          \ get(a:errors, 0, 'packhex ended with status ' . a:status)))
+    return s:say_refused(a:file, a:what,
+          \ get(a:errors, 0, 'packhex ended with status ' . a:status))
   endif
   call setqflist([], ' ', {'title': 'hexpair ' . a:file, 'items': items})
   " The cursor goes where packhex says, as :make takes it.
   normal! m'
   call cursor(items[0].lnum, items[0].col)
-  call s:say_error(printf('%s: line %d, column %d: %s',
-        \ what, items[0].lnum, items[0].col, items[0].text))
+  call s:say_refused(a:file, a:what, items[0].text,
+        \ printf('line %d, column %d', items[0].lnum, items[0].col))
 endfunction
 
 " A name for the new file beside the target that no file has yet.
@@ -167,7 +184,7 @@ function! s:pack(file, listing, into, unchecked, what) abort
   let check = a:unchecked ? []
         \ : ['--check-addresses', '--origin=' . get(b:, 'hexpair_origin', '0')]
   let [status, _, errors] = hexpair#run#program('packhex',
-        \ ['-q'] + check + ['--', a:listing, a:into])
+        \ ['-q', '--buffered'] + check + ['--', a:listing, a:into])
   if status != 0
     call delete(a:into)
     call s:report(a:file, a:what, a:listing, errors, status)
@@ -207,15 +224,16 @@ function! hexpair#binary#write(target, unchecked) abort
   let shown = fnamemodify(target, ':~:.')
   let own = target ==# expand('%:p')
   if getftype(target) !=# '' && !filewritable(target)
-    return s:say_error(s:named(target) . 'not written: the file is not writable')
+    return s:say_refused(target, 'not written', 'the file is not writable')
   endif
   if !s:ends_with_label()
-    return s:say_error(s:named(target) . 'not written: the end label is gone:'
+    return s:say_refused(target, 'not written', 'the end label is gone:'
           \ . ' the last line must be the address after the last byte, as /0100:')
   endif
   if own && !a:unchecked && s:changed_on_disk(target)
         \ && !s:overwrite_confirmed()
-    return s:say_error('not written: the file has changed since it was read (:w! writes)')
+    return s:say_refused(target, 'not written',
+          \ 'the file has changed since it was read; :w! writes over it')
   endif
   let listing = tempname()
   call writefile(getline(1, '$'), listing)
@@ -227,7 +245,7 @@ function! hexpair#binary#write(target, unchecked) abort
   let failure = s:put_in_place(fresh, listing, target)
   call delete(listing)
   if failure !=# ''
-    return s:say_error(s:named(target) . 'not written: ' . failure
+    return s:say_refused(target, 'not written', failure
           \ . '; its bytes are kept in ' . fnamemodify(fresh, ':~:.'))
   endif
   if getqflist({'title': 0}).title ==# 'hexpair ' . target
