@@ -16,14 +16,18 @@
 #include <tmmintrin.h>
 #endif
 
-std::size_t put_line_label_by_digits(std::uint64_t address, char *out) {
+std::size_t put_line_label_by_digits(std::uint64_t address, std::size_t least,
+                                     char *out) {
   AddressBuffer room;
   std::string_view digits = address_digits(address, room);
+  const std::size_t zeros = least > digits.size() ? least - digits.size() : 0;
   out[0] = '/';
-  std::memcpy(out + 1, digits.data(), digits.size());
-  out[1 + digits.size()] = ':';
-  out[2 + digits.size()] = ' ';
-  return digits.size() + 3;
+  std::memset(out + 1, '0', zeros);
+  std::memcpy(out + 1 + zeros, digits.data(), digits.size());
+  const std::size_t width = zeros + digits.size();
+  out[1 + width] = ':';
+  out[2 + width] = ' ';
+  return width + 3;
 }
 
 #ifdef __SSE2__
@@ -31,10 +35,9 @@ std::size_t put_line_label_by_digits(std::uint64_t address, char *out) {
 // looked up: sixteen digits with the leading zeros, of which the last
 // `width` are moved to the front.
 __attribute__((target("ssse3"))) std::size_t
-put_line_label_ssse3(std::uint64_t address, char *out) {
-  constexpr std::size_t kLeast = 4;
+put_line_label_ssse3(std::uint64_t address, std::size_t least, char *out) {
   const std::size_t width = std::max(
-      kLeast,
+      least,
       (64 - static_cast<std::size_t>(std::countl_zero(address)) + 3) / 4);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(
@@ -54,9 +57,10 @@ put_line_label_ssse3(std::uint64_t address, char *out) {
 }
 #endif
 
-std::size_t put_line_label(std::uint64_t address, char *out) {
+std::size_t put_line_label(std::uint64_t address, std::size_t least,
+                           char *out) {
 #if HEXPAIR_FAST_PATHS && defined(__SSE2__)
-  if (has_ssse3()) return put_line_label_ssse3(address, out);
+  if (has_ssse3()) return put_line_label_ssse3(address, least, out);
 #endif
-  return put_line_label_by_digits(address, out);
+  return put_line_label_by_digits(address, least, out);
 }

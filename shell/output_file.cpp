@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -100,9 +101,10 @@ void open_for_writing(OutputFile &f, const std::string &name,
   // not be: the checks are made on what was opened, so no rename in between
   // can make the program cut its own input.
   struct stat out = stat_of(f.file, rule.open);
-  if (input.fd >= 0 && !S_ISCHR(out.st_mode) &&
-      same_file(stat_of(input, rule.open), out))
-    refuse(f, kSameFile, rule.open);
+  for (const OpenFile *in : {&input, rule.other_input})
+    if (in && in->fd >= 0 && !S_ISCHR(out.st_mode) &&
+        same_file(stat_of(*in, rule.open), out))
+      refuse(f, kSameFile, rule.open);
   if (!through_screen && S_ISCHR(out.st_mode)) refuse_terminal(f, rule);
   if (!rule.screen_is_free && stream_holds(STDOUT_FILENO, out))
     refuse(f, kScreenFile, rule.open);

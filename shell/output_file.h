@@ -28,6 +28,8 @@ struct OutputRule {
   bool no_terminal = false;
   FailurePosition open{};     // the opening, and the refusals that come with it
   FailurePosition terminal{}; // the output is such a terminal
+  // A second input the output may not be either (dumphex --diff=OLD).
+  const OpenFile *other_input = nullptr;
 };
 
 // Creates or cuts the file, or takes standard output for "-". Refused with
@@ -37,7 +39,8 @@ struct OutputRule {
 // caller's comes first. These are found on the file as opened, before
 // anything is cut. /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard
 // output itself where it appends (>>) or is no regular file; else (>, 1<>)
-// they are opened and cut as any name.
+// they are opened and cut as any name. The rule's other input is kept as
+// the input is.
 void open_for_writing(OutputFile &f, const std::string &name,
                       const OpenFile &input, const OutputRule &rule);
 

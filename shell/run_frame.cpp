@@ -187,8 +187,11 @@ void keep_streams_off_files(Console &c, const CommandLine &command) {
   if (command.request != Request::convert) return;
   NamedStreams output = streams_named_by(command.output.data());
   NamedStreams input = streams_named_by_input(command.input.data());
-  c.silent = command.quiet || output.screen || input.screen;
-  c.errors_silent = output.errors || input.errors;
+  NamedStreams other = command.other_input.data()
+                           ? streams_named_by_input(command.other_input.data())
+                           : NamedStreams{};
+  c.silent = command.quiet || output.screen || input.screen || other.screen;
+  c.errors_silent = output.errors || input.errors || other.errors;
 }
 
 // Takes what a run needs before its first step: the spare for the way out,

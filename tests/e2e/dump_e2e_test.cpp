@@ -447,18 +447,26 @@ TEST(Part, ASharedInputKeepsItsPlace) {
 TEST(DumpOptions, UsageErrors) {
   const std::string rule =
       "': a decimal or 0x number that fits 64 bits, with K, M or G";
+  // A skip may count from the end; a length may not.
+  const std::string skip_rule = rule + "; a - before it counts from the end";
   struct Case {
     std::vector<std::string> args;
     std::string problem;
   };
   const std::vector<Case> cases = {
-      {{"--skip=1x", "in", "out"}, "invalid skip '1x" + rule},
-      {{"--skip=", "in", "out"}, "invalid skip '" + rule},
-      {{"--skip=-1", "in", "out"}, "invalid skip '-1" + rule},
-      {{"--skip=0x", "in", "out"}, "invalid skip '0x" + rule},
-      {{"--skip=1KB", "in", "out"}, "invalid skip '1KB" + rule},
+      {{"--skip=1x", "in", "out"}, "invalid skip '1x" + skip_rule},
+      {{"--skip=", "in", "out"}, "invalid skip '" + skip_rule},
+      {{"--skip=--1", "in", "out"}, "invalid skip '--1" + skip_rule},
+      {{"--skip=-", "in", "out"}, "invalid skip '-" + skip_rule},
+      {{"--skip=-0x", "in", "out"}, "invalid skip '-0x" + skip_rule},
+      {{"--skip=+1", "in", "out"}, "invalid skip '+1" + skip_rule},
+      {{"--skip=0x", "in", "out"}, "invalid skip '0x" + skip_rule},
+      {{"--skip=1KB", "in", "out"}, "invalid skip '1KB" + skip_rule},
       {{"--skip=17179869184G", "in", "out"},
-       "invalid skip '17179869184G" + rule},
+       "invalid skip '17179869184G" + skip_rule},
+      {{"--skip=-17179869184G", "in", "out"},
+       "invalid skip '-17179869184G" + skip_rule},
+      {{"--length=-16", "in", "out"}, "invalid length '-16" + rule},
       {{"--length=18446744073709551616", "in", "out"},
        "invalid length '18446744073709551616" + rule},
       {{"--length=0x10000000000000000", "in", "out"},
@@ -468,17 +476,18 @@ TEST(DumpOptions, UsageErrors) {
       {{"--ascii=yes", "in", "out"}, "option '--ascii' takes no value"},
       {{"--lf=1", "in", "out"}, "option '--lf' takes no value"},
       {{"--a", "in", "out"},
-       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii'"},
+       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii' "
+       "'--anchored'"},
       {{"--l=5", "in", "out"},
        "option '--l=5' is ambiguous; possibilities: '--length' '--lf'"},
       // Every name of the table, past the sixteen pieces a line once held.
       {{"--=x", "in", "out"},
        "option '--=x' is ambiguous; possibilities: '--quiet' '--help' "
        "'--version' '--exact' '--addresses' '--origin' '--ascii' '--skip' "
-       "'--length' '--lf' '--buffered'"},
+       "'--length' '--lf' '--buffered' '--anchored' '--diff'"},
       {{"--as", "--a", "in"},
        "option '--a' is ambiguous; possibilities: "
-       "'--addresses' '--ascii'"},
+       "'--addresses' '--ascii' '--anchored'"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.problem);

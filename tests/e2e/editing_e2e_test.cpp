@@ -61,10 +61,14 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
        40,
        {{0, "/0000: "}, {2, "/0020: "}},
        "/0030:"},
+      // Every label as wide as the widest, the end label's.
       {"past FFFF",
        {"--addresses"},
        0x10010,
-       {{0xFFE, "/FFE0: "}, {0xFFF, "/FFF0: "}, {0x1000, "/10000: "}},
+       {{0, "/00000: "},
+        {0xFFE, "/0FFE0: "},
+        {0xFFF, "/0FFF0: "},
+        {0x1000, "/10000: "}},
        "/10010:"},
       {"with an origin",
        {"--addresses", "--origin=100"},
@@ -84,8 +88,8 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
       {"counted modulo 2^64",
        {"--addresses", "--origin=FFFFFFFFFFFFFFF0"},
        32,
-       {{0, "/FFFFFFFFFFFFFFF0: "}, {1, "/0000: "}},
-       "/0010:"},
+       {{0, "/FFFFFFFFFFFFFFF0: "}, {1, "/0000000000000000: "}},
+       "/0000000000000010:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +138,7 @@ TEST(Addresses, TheListingEndsWithTheAddressPastItsLastByte) {
       {1, {"--exact", "--origin=FFFF"}, 2, "/10000:"},
       {0x10010, {}, 0x1002, "/10010:"},
       {0x10003, {"--exact"}, 0x1002, "/10003:"},
-      {5, {"--exact", "--origin=FFFFFFFFFFFFFFFE"}, 2, "/0003:"},
+      {5, {"--exact", "--origin=FFFFFFFFFFFFFFFE"}, 2, "/0000000000000003:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " " +

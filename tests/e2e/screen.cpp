@@ -47,6 +47,8 @@ const ProgramUnderTest &dumphex() {
       --length=L        не больше L байтов
       --lf              конец строки - LF вместо CR LF
       --buffered        читать и писать большими кусками (быстрее)
+      --anchored        концы строк по содержимому (для diff)
+      --diff=OLD        только строки, отличные от файла OLD
   -h, --help            этот текст
   -V, --version         версия программы
 
