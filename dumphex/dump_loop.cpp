@@ -35,8 +35,7 @@ struct Part {
 // from the end finds no end: the output is not opened then.
 std::optional<Part> open_dump_files(DumpFiles &f, const Run &run,
                                     const DumpSettings &settings,
-                                    const FileNames &names,
-                                    const std::string &old_name) {
+                                    const FileNames &names) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_record_reading(f.input, names.input, at::open_input);
   refuse_input_of_streams(f.input.file, run.quiet, at::input_streams);
@@ -56,7 +55,7 @@ std::optional<Part> open_dump_files(DumpFiles &f, const Run &run,
   std::optional<std::uint64_t> size;
   if (settings.addresses) size = bytes_to_read(f.input, at::find_input_place);
   if (settings.diff) {
-    open_for_record_reading(f.old, old_name, at::open_old);
+    open_for_record_reading(f.old, names.other_input, at::open_old);
     refuse_input_of_streams(f.old.file, run.quiet, at::old_streams);
   }
   open_for_writing(f.output, names.output, f.input.file,
@@ -124,10 +123,8 @@ void write_lines(OutputFile &output, std::string_view lines,
 int dump_listing(Run &run, const DumpSettings &settings,
                  const FileNames &names) {
   const DumpPace pace = settings.buffered ? kBufferedDump : kRecordDump;
-  const std::string old_name(settings.diff.value_or(""));
   DumpFiles files;
-  std::optional<Part> part =
-      open_dump_files(files, run, settings, names, old_name);
+  std::optional<Part> part = open_dump_files(files, run, settings, names);
   if (!part) return refuse_skip_from_end(run, settings);
   DumpLines d = dump_lines_for(settings, *part);
   // One room for the run, taken once: within what the program reserves at

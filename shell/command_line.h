@@ -16,6 +16,7 @@
 
 struct FileNames {
   std::string input, output;
+  std::string other_input; // CommandLine::other_input, where there is one
 };
 
 // The pieces of the longest usage problem, an abbreviation of every option

@@ -120,7 +120,8 @@ std::optional<int> answer_request(Run &run, const Program &program,
   case Request::convert:
     break;
   }
-  names = {std::string(command.input), std::string(command.output)};
+  names = {std::string(command.input), std::string(command.output),
+           std::string(command.other_input)};
   clear_screen(c);
   print_start(c, program);
   print_announcement(c, names, run.name_buffer);
