@@ -34,9 +34,13 @@ constexpr DumpPace kBufferedDump{65536, false, false};
 constexpr std::size_t kHeldRoom = kLongestAnchoredLine;
 
 // The room of a pass's bytes: its piece after the bytes held, and for
-// --diff the old file's bytes beside them.
+// --diff the old file's bytes beside them; a multiple of 64, so that the
+// lines after them begin where the vector stores and the search of their
+// line ends go fastest.
 constexpr std::size_t pass_bytes_room(const DumpPace &pace, LineCut cut) {
-  return (cut == LineCut::changes ? 2 : 1) * (kHeldRoom + pace.piece);
+  const std::size_t bytes =
+      (cut == LineCut::changes ? 2 : 1) * (kHeldRoom + pace.piece);
+  return (bytes + 63) / 64 * 64;
 }
 
 // The room a pass works in: its bytes, and the lines made of them.

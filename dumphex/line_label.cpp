@@ -3,7 +3,6 @@
 #include "line_label.h"
 
 #include "address_label.h"
-#include "cpu_check.h"
 #include "hex_digits.h"
 #include "vector_lanes.h"
 
@@ -56,11 +55,3 @@ put_line_label_ssse3(std::uint64_t address, std::size_t least, char *out) {
   return width + 3;
 }
 #endif
-
-std::size_t put_line_label(std::uint64_t address, std::size_t least,
-                           char *out) {
-#if HEXPAIR_FAST_PATHS && defined(__SSE2__)
-  if (has_ssse3()) return put_line_label_ssse3(address, least, out);
-#endif
-  return put_line_label_by_digits(address, least, out);
-}

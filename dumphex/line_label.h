@@ -6,6 +6,8 @@
 // ways are defined where they compile, so that the tests run each.
 #pragma once
 
+#include "cpu_check.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,12 +17,6 @@ constexpr std::size_t kLongestLineLabel = 1 + 16 + 2;
 // The fewest digits of a label.
 constexpr std::size_t kShortestLabelDigits = 4;
 
-// Writes the label of `address` at out, with `least` digits (4 to 16) or
-// as many more as the address needs, leading zeros before them. out has
-// room for kLongestLineLabel characters (all of which may be written).
-// Gives the label's length.
-std::size_t put_line_label(std::uint64_t address, std::size_t least, char *out);
-
 // The ways put_line_label may take, for the tests and the timing.
 std::size_t put_line_label_by_digits(std::uint64_t address, std::size_t least,
                                      char *out);
@@ -29,3 +25,16 @@ std::size_t put_line_label_by_digits(std::uint64_t address, std::size_t least,
 std::size_t put_line_label_ssse3(std::uint64_t address, std::size_t least,
                                  char *out);
 #endif
+
+// Writes the label of `address` at out, with `least` digits (4 to 16) or
+// as many more as the address needs, leading zeros before them. out has
+// room for kLongestLineLabel characters (all of which may be written).
+// Gives the label's length. Inline, so that a loop of labels asks for the
+// way once.
+inline std::size_t put_line_label(std::uint64_t address, std::size_t least,
+                                  char *out) {
+#if HEXPAIR_FAST_PATHS && defined(__SSE2__)
+  if (has_ssse3()) return put_line_label_ssse3(address, least, out);
+#endif
+  return put_line_label_by_digits(address, least, out);
+}

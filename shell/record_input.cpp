@@ -122,23 +122,6 @@ std::optional<std::uint64_t> bytes_to_read(RecordInput &f,
   return bytes;
 }
 
-std::size_t read_bytes(RecordInput &f, unsigned char *at, std::size_t want,
-                       bool whole, FailurePosition where) {
-  if (f.left < want) want = static_cast<std::size_t>(f.left);
-  std::size_t got = 0;
-  while (!f.ended && got < want) {
-    ssize_t n = retry_interrupted(
-        [&] { return read(f.file.fd, at + got, want - got); });
-    if (n < 0) fail(errno, f.file, where);
-    if (n == 0) f.ended = true;
-    got += static_cast<std::size_t>(n);
-    f.left -= static_cast<std::uint64_t>(n);
-    if (!whole) break;
-  }
-  if (f.left == 0) f.ended = true; // the part has been read
-  return got;
-}
-
 std::uint64_t read_to_end(RecordInput &f, unsigned char *at, std::size_t want,
                           FailurePosition where) {
   std::uint64_t total = 0;

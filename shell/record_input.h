@@ -4,10 +4,12 @@
 #pragma once
 
 #include "file_access.h"
+#include "retry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unistd.h>
 
 constexpr std::size_t kRecordLength = 16;
 
@@ -61,9 +63,25 @@ std::optional<std::uint64_t> bytes_to_read(RecordInput &f,
 
 // Reads up to `want` bytes of the part at `at`, and gives how many came: 0
 // at its end. One read, or with `whole` as many as it takes to get all of
-// them or meet the end, as a pipe may hand out fewer.
-std::size_t read_bytes(RecordInput &f, unsigned char *at, std::size_t want,
-                       bool whole, FailurePosition where);
+// them or meet the end, as a pipe may hand out fewer. Inline: the dump
+// loop makes it once a record, and from more than one place.
+inline std::size_t read_bytes(RecordInput &f, unsigned char *at,
+                              std::size_t want, bool whole,
+                              FailurePosition where) {
+  if (f.left < want) want = static_cast<std::size_t>(f.left);
+  std::size_t got = 0;
+  while (!f.ended && got < want) {
+    ssize_t n = retry_interrupted(
+        [&] { return read(f.file.fd, at + got, want - got); });
+    if (n < 0) fail(errno, f.file, where);
+    if (n == 0) f.ended = true;
+    got += static_cast<std::size_t>(n);
+    f.left -= static_cast<std::uint64_t>(n);
+    if (!whole) break;
+  }
+  if (f.left == 0) f.ended = true; // the part has been read
+  return got;
+}
 
 // Reads the rest of the input, `want` bytes a read at most into `at`, and
 // gives how many came.
