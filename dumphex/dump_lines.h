@@ -29,6 +29,9 @@ struct LineShape {
 constexpr std::size_t kLongestDumpLine =
     1 + 16 + 2 + 3 * kRecordLength + 3 + kRecordLength + 1 + 2;
 
+// The end label of 16 digits and CR LF.
+constexpr std::size_t kLongestEndLabel = 1 + 16 + 1 + 2;
+
 // How the bytes of a dump are cut into lines, and which lines are listed.
 enum class LineCut {
   records,  // a line per record of 16 bytes
@@ -54,9 +57,10 @@ constexpr std::size_t piece_lines_room(std::size_t bytes, LineCut cut) {
     // eight bytes at least.
     return 4 * bytes + 6 * (bytes / kShortestAnchoredLine + 1);
   case LineCut::changes:
-    // Each record a note, a comment line, its line and an end label; and
-    // the last note.
-    return 3 * dump_lines_room(records);
+    // Each record a comment line, its line and an end label after it; and
+    // the two notes of where a file ends, each shorter than a line.
+    return 2 * dump_lines_room(records) + records * kLongestEndLabel +
+           2 * kLongestDumpLine;
   }
   return 0;
 }
