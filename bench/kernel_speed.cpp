@@ -78,7 +78,7 @@ std::size_t dump_with(Tokens put, const std::vector<unsigned char> &input,
 
 // With --addresses: each line's label, then its tokens, a record a call:
 // the lines' stride changes where the labels grow longer.
-using Label = std::size_t (*)(std::uint64_t, char *);
+using Label = std::size_t (*)(std::uint64_t, std::size_t, char *);
 
 std::size_t dump_labelled(Label label, const std::vector<unsigned char> &input,
                           std::vector<char> &lines) {
@@ -87,7 +87,7 @@ std::size_t dump_labelled(Label label, const std::vector<unsigned char> &input,
   for (std::size_t at = 0; at < input.size(); at += 65536) {
     char *to = lines.data();
     for (std::size_t r = 0; r < kPieceRecords; ++r, address += 16) {
-      to += label(address, to);
+      to += label(address, kShortestLabelDigits, to);
       put_record_tokens(input.data() + at + r * kRecordLength, 1, to,
                         kTokenRunLength);
       to += kTokenRunLength;

@@ -3,6 +3,7 @@
 #include "dump_options.h"
 
 #include "address_label.h"
+#include "file_access.h"
 
 namespace {
 
@@ -20,14 +21,44 @@ std::optional<std::uint64_t> decimal_number(std::string_view digits) {
 
 constexpr std::string_view kCountRule =
     "': a decimal or 0x number that fits 64 bits, with K, M or G";
+constexpr std::string_view kSkipRule =
+    "': a decimal or 0x number that fits 64 bits, with K, M or G; a - "
+    "before it counts from the end";
 
-// The value of the --skip or --length just read, or a problem that begins
-// with `invalid` ("invalid skip '").
-std::optional<std::uint64_t> count_value(CommandLine &c,
-                                         std::string_view invalid) {
+// The value of the --length just read, or a problem.
+std::optional<std::uint64_t> length_value(CommandLine &c) {
   std::optional<std::uint64_t> count = byte_count(c.value);
-  if (!count) refuse(c, invalid, c.value, kCountRule);
+  if (!count) refuse(c, "invalid length '", c.value, kCountRule);
   return count;
+}
+
+// The value of the --skip just read, a "-" before it counting from the
+// end, or a problem.
+void read_skip(CommandLine &c, DumpSettings &settings) {
+  std::string_view text = c.value;
+  settings.skip_text = text;
+  settings.skip_from_end = text.starts_with('-');
+  if (settings.skip_from_end) text.remove_prefix(1);
+  std::optional<std::uint64_t> count = byte_count(text);
+  if (!count) refuse(c, "invalid skip '", c.value, kSkipRule);
+  settings.skip = count.value_or(0);
+}
+
+// The rules between the options, then what --diff and --anchored imply.
+// The first problem is the one told.
+void apply_rules(CommandLine &c, DumpSettings &s, bool skip_given) {
+  if (s.anchored && s.addresses) refuse_together(c, "anchored", "addresses");
+  if (s.anchored && s.diff) refuse_together(c, "anchored", "diff");
+  if (s.diff && skip_given) refuse_together(c, "diff", "skip");
+  if (s.diff && s.length) refuse_together(c, "diff", "length");
+  if (s.origin && !s.addresses && !s.diff)
+    refuse_without(c, "origin", "addresses");
+  if (s.diff) {
+    s.addresses = true;
+    s.exact = true;
+    c.other_input = *s.diff;
+  }
+  if (s.anchored) s.exact = true;
 }
 
 } // namespace
@@ -63,6 +94,7 @@ DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv) {
   DumpSettings settings;
+  bool skip_given = false;
   start_reading(command, program, kDumpOptions.getopt, argc, argv);
   while (int code = next_option(command)) {
     switch (code) {
@@ -79,10 +111,11 @@ DumpSettings read_dump_command_line(CommandLine &command,
       settings.ascii = true;
       break;
     case dump_option::skip:
-      settings.skip = count_value(command, "invalid skip '").value_or(0);
+      read_skip(command, settings);
+      skip_given = true;
       break;
     case dump_option::length:
-      settings.length = count_value(command, "invalid length '");
+      settings.length = length_value(command);
       break;
     case dump_option::lf:
       settings.lf = true;
@@ -90,10 +123,20 @@ DumpSettings read_dump_command_line(CommandLine &command,
     case dump_option::buffered:
       settings.buffered = true;
       break;
+    case dump_option::anchored:
+      settings.anchored = true;
+      break;
+    case dump_option::diff:
+      settings.diff = command.value;
+      break;
     }
   }
-  if (settings.origin && !settings.addresses)
-    refuse_without(command, "origin", "addresses");
+  apply_rules(command, settings, skip_given);
   finish_reading(command);
+  // Standard input can be read as one of the two only.
+  if (command.request == Request::convert && settings.diff &&
+      names_standard_stream(*settings.diff) &&
+      names_standard_stream(command.input))
+    refuse(command, "the old and the new file cannot both be '-'", "", "");
   return settings;
 }

@@ -18,7 +18,9 @@ enum : int {
   skip,
   length,
   lf,
-  buffered
+  buffered,
+  anchored,
+  diff
 };
 } // namespace dump_option
 
@@ -45,6 +47,11 @@ inline constexpr auto kDumpOptions = option_table({
     {"buffered", dump_option::buffered, "",
      "читать и писать большими кусками (быстрее)",
      "read and write in large pieces (faster)"},
+    {"anchored", dump_option::anchored, "",
+     "концы строк по содержимому (для diff)",
+     "line ends chosen by the bytes (for diff)"},
+    {"diff", dump_option::diff, "OLD", "только строки, отличные от файла OLD",
+     "only the lines that differ from the file OLD"},
 });
 
 struct DumpSettings {
@@ -56,12 +63,21 @@ struct DumpSettings {
                                        // the tokens
   bool lf = false;                     // --lf: lines end with LF alone
   std::uint64_t skip = 0;              // --skip=N: bytes of the input passed
+  bool skip_from_end = false;          // --skip=-N: N counted from the end
+  std::string_view skip_text;          // the value of --skip, as given
   std::optional<std::uint64_t> length; // --length=L: the most bytes dumped
   bool buffered = false; // --buffered: large reads and writes, the same text
+  bool anchored = false; // --anchored: line ends chosen by the bytes
+  // --diff=OLD: the name of the file whose lines are left out where the
+  // input's are the same, in the arguments of main.
+  std::optional<std::string_view> diff;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
-// names, and gives dumphex's own options; --origin needs --addresses.
+// names, and gives dumphex's own options and what they imply: --diff
+// --addresses and --exact, --anchored --exact. --origin needs --addresses
+// or --diff; --anchored goes with neither, nor --diff with --skip or
+// --length; "-" names one of --diff's file and the input at most.
 DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);

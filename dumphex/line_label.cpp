@@ -3,7 +3,6 @@
 #include "line_label.h"
 
 #include "address_label.h"
-#include "cpu_check.h"
 #include "hex_digits.h"
 #include "vector_lanes.h"
 
@@ -16,14 +15,18 @@
 #include <tmmintrin.h>
 #endif
 
-std::size_t put_line_label_by_digits(std::uint64_t address, char *out) {
+std::size_t put_line_label_by_digits(std::uint64_t address, std::size_t least,
+                                     char *out) {
   AddressBuffer room;
   std::string_view digits = address_digits(address, room);
+  const std::size_t zeros = least > digits.size() ? least - digits.size() : 0;
   out[0] = '/';
-  std::memcpy(out + 1, digits.data(), digits.size());
-  out[1 + digits.size()] = ':';
-  out[2 + digits.size()] = ' ';
-  return digits.size() + 3;
+  std::memset(out + 1, '0', zeros);
+  std::memcpy(out + 1 + zeros, digits.data(), digits.size());
+  const std::size_t width = zeros + digits.size();
+  out[1 + width] = ':';
+  out[2 + width] = ' ';
+  return width + 3;
 }
 
 #ifdef __SSE2__
@@ -31,10 +34,9 @@ std::size_t put_line_label_by_digits(std::uint64_t address, char *out) {
 // looked up: sixteen digits with the leading zeros, of which the last
 // `width` are moved to the front.
 __attribute__((target("ssse3"))) std::size_t
-put_line_label_ssse3(std::uint64_t address, char *out) {
-  constexpr std::size_t kLeast = 4;
+put_line_label_ssse3(std::uint64_t address, std::size_t least, char *out) {
   const std::size_t width = std::max(
-      kLeast,
+      least,
       (64 - static_cast<std::size_t>(std::countl_zero(address)) + 3) / 4);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(
@@ -53,10 +55,3 @@ put_line_label_ssse3(std::uint64_t address, char *out) {
   return width + 3;
 }
 #endif
-
-std::size_t put_line_label(std::uint64_t address, char *out) {
-#if HEXPAIR_FAST_PATHS && defined(__SSE2__)
-  if (has_ssse3()) return put_line_label_ssse3(address, out);
-#endif
-  return put_line_label_by_digits(address, out);
-}

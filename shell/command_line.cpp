@@ -130,6 +130,14 @@ void refuse_without(CommandLine &c, std::string_view option_name,
   c.problem = {"option '--", option_name, "' needs '--", needed, "'"};
 }
 
+void refuse_together(CommandLine &c, std::string_view option_name,
+                     std::string_view other) {
+  if (decided(c)) return;
+  c.request = Request::usage;
+  c.problem = {"options '--", option_name, "' and '--", other,
+               "' are mutually exclusive"};
+}
+
 std::optional<std::uint64_t> hex_value(std::string_view text) {
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
   return hex_number(text);

@@ -16,6 +16,7 @@
 
 struct FileNames {
   std::string input, output;
+  std::string other_input; // CommandLine::other_input, where there is one
 };
 
 // The pieces of the longest usage problem, an abbreviation of every option
@@ -36,6 +37,9 @@ struct CommandLine {
   bool quiet = false; // -q: nothing on the screen
   // For Request::convert: the two names, in the arguments of main.
   std::string_view input, output;
+  // A file the program reads besides the input, named by an option of its
+  // own (dumphex --diff=OLD), in the arguments of main; or none.
+  std::string_view other_input;
   // For Request::usage: what is wrong, for the line on standard error, in
   // pieces: words, an argument as given (it may hold any byte), words; for
   // an ambiguous abbreviation three more for each option it may stand for.
@@ -78,6 +82,9 @@ void refuse(CommandLine &c, std::string_view words, std::string_view argument,
 // "option '--origin' needs '--addresses'".
 void refuse_without(CommandLine &c, std::string_view option_name,
                     std::string_view needed);
+// "options '--anchored' and '--addresses' are mutually exclusive".
+void refuse_together(CommandLine &c, std::string_view option_name,
+                     std::string_view other);
 
 // The hex value of an --origin: hex digits, "0x" before them or not, that
 // fit 64 bits; none for any other text.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -122,7 +123,10 @@ void open_for_writing(OutputFile &f, const std::string &name,
   const struct stat &out = f.file.st;
   const struct stat &in = input.st;
   const bool input_known = input.fd >= 0 && !S_ISCHR(out.st_mode);
-  if (input_known && same_file(in, out)) refuse(f, kSameFile, rule.open);
+  for (const OpenFile *other : {&input, rule.other_input})
+    if (other && other->fd >= 0 && !S_ISCHR(out.st_mode) &&
+        same_file(other->st, out))
+      refuse(f, kSameFile, rule.open);
   if (!through_screen && S_ISCHR(out.st_mode)) refuse_terminal(f, rule);
   if (!rule.screen_is_free && stream_holds(streams, STDOUT_FILENO, out))
     refuse(f, screen_file(rule), rule.open);

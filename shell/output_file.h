@@ -33,6 +33,8 @@ struct OutputRule {
   FailurePosition open{};     // the opening, and the refusals that come with it
   FailurePosition terminal{}; // the output is such a terminal
   ReplacePositions replace{}; // the steps of an existing output's replacement
+  // A second input the output may not be either (dumphex --diff=OLD).
+  const OpenFile *other_input = nullptr;
 };
 
 // Creates the file, or takes standard output for "-". Refused with 75 when
@@ -45,7 +47,8 @@ struct OutputRule {
 // standard stream has it open; else it is cut and written in place.
 // /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard output itself
 // where it appends (>>) or is no regular file; else (>, 1<>) they are
-// opened and cut as any name, and written in place.
+// opened and cut as any name, and written in place. The rule's other
+// input is kept as the input is.
 void open_for_writing(OutputFile &f, const std::string &name,
                       const OpenFile &input, StandardStreams &streams,
                       const OutputRule &rule);

@@ -3,6 +3,7 @@
 
 #include "retry.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -38,6 +39,9 @@ void open_for_record_reading(RecordInput &f, const std::string &name,
     close_quietly(f.file);
     fail(EISDIR, f.file, where);
   }
+  if (S_ISREG(f.file.st.st_mode))
+    f.size = static_cast<std::uint64_t>(f.file.st.st_size);
+  if (!names_standard_stream(name)) f.place = 0;
 }
 
 void skip_input(RecordInput &f, std::uint64_t count, const SkipPositions &at) {
@@ -52,7 +56,11 @@ void skip_input(RecordInput &f, std::uint64_t count, const SkipPositions &at) {
   constexpr auto kLast = std::numeric_limits<off_t>::max();
   const bool fits = count <= static_cast<std::uint64_t>(kLast - here);
   if (fits) {
-    if (lseek(fd, here + static_cast<off_t>(count), SEEK_SET) >= 0) return;
+    const off_t place = here + static_cast<off_t>(count);
+    if (lseek(fd, place, SEEK_SET) >= 0) {
+      f.place = static_cast<std::uint64_t>(place);
+      return;
+    }
     if (errno != EINVAL) fail(errno, f.file, at.seek);
   }
   // A place past what the file system or device can hold is past the end
@@ -65,19 +73,59 @@ void skip_input(RecordInput &f, std::uint64_t count, const SkipPositions &at) {
   f.ended = true;
 }
 
-std::size_t read_bytes(RecordInput &f, unsigned char *at, std::size_t want,
-                       bool whole, FailurePosition where) {
-  if (f.left < want) want = static_cast<std::size_t>(f.left);
-  std::size_t got = 0;
-  while (!f.ended && got < want) {
-    ssize_t n = retry_interrupted(
-        [&] { return read(f.file.fd, at + got, want - got); });
-    if (n < 0) fail(errno, f.file, where);
-    if (n == 0) f.ended = true;
-    got += static_cast<std::size_t>(n);
-    f.left -= static_cast<std::uint64_t>(n);
-    if (!whole) break;
+std::optional<std::uint64_t> skip_to_last(RecordInput &f, std::uint64_t count,
+                                          const SkipPositions &at) {
+  const int fd = f.file.fd;
+  const off_t here = lseek(fd, 0, SEEK_CUR);
+  if (here < 0) {
+    if (errno == ESPIPE) return std::nullopt;
+    fail(errno, f.file, at.find);
   }
-  if (f.left == 0) f.ended = true; // the part has been read
-  return got;
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) {
+    if (errno == EINVAL || errno == ESPIPE) return std::nullopt;
+    fail(errno, f.file, at.seek_end);
+  }
+  f.size = static_cast<std::uint64_t>(end);
+  if (end <= here) {
+    // Nothing left, by the end lseek gives: so for an empty file, not for a
+    // file whose length the kernel does not know, which one read tells.
+    unsigned char byte;
+    ssize_t n = retry_interrupted([&] { return read(fd, &byte, 1); });
+    if (n < 0) fail(errno, f.file, at.probe);
+    if (n > 0) return std::nullopt;
+    f.place = static_cast<std::uint64_t>(end);
+    f.ended = true;
+    return 0;
+  }
+  const auto rest = static_cast<std::uint64_t>(end - here);
+  const std::uint64_t passed = rest > count ? rest - count : 0;
+  const off_t place = here + static_cast<off_t>(passed);
+  if (lseek(fd, place, SEEK_SET) < 0) fail(errno, f.file, at.seek);
+  f.place = static_cast<std::uint64_t>(place);
+  return passed;
+}
+
+std::optional<std::uint64_t> bytes_to_read(RecordInput &f,
+                                           FailurePosition where) {
+  if (f.ended) return 0;
+  std::optional<std::uint64_t> bytes;
+  if (f.size) {
+    if (!f.place) {
+      off_t here = lseek(f.file.fd, 0, SEEK_CUR);
+      if (here < 0) fail(errno, f.file, where);
+      f.place = static_cast<std::uint64_t>(here);
+    }
+    bytes = *f.size > *f.place ? *f.size - *f.place : 0;
+  }
+  if (f.left != UINT64_MAX) bytes = bytes ? std::min(*bytes, f.left) : f.left;
+  return bytes;
+}
+
+std::uint64_t read_to_end(RecordInput &f, unsigned char *at, std::size_t want,
+                          FailurePosition where) {
+  std::uint64_t total = 0;
+  while (std::size_t got = read_bytes(f, at, want, false, where))
+    total += got;
+  return total;
 }

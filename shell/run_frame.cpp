@@ -136,7 +136,8 @@ std::optional<int> answer_request(Run &run, const Program &program,
   case Request::convert:
     break;
   }
-  names = {std::string(command.input), std::string(command.output)};
+  names = {std::string(command.input), std::string(command.output),
+           std::string(command.other_input)};
   clear_screen(c);
   print_start(run, program);
   print_announcement(run, names);
@@ -210,8 +211,12 @@ void keep_streams_off_files(Run &run, const CommandLine &command) {
       streams_named_by(command.output.data(), run.streams, command.quiet);
   NamedStreams input =
       streams_named_by_input(command.input.data(), run.streams, command.quiet);
-  c.silent = command.quiet || output.screen || input.screen;
-  c.errors_silent = output.errors || input.errors;
+  NamedStreams other = command.other_input.data()
+                           ? streams_named_by_input(command.other_input.data(),
+                                                    run.streams, command.quiet)
+                           : NamedStreams{};
+  c.silent = command.quiet || output.screen || input.screen || other.screen;
+  c.errors_silent = output.errors || input.errors || other.errors;
 }
 
 // Takes what a run needs before its first step: the spare for the way out,

@@ -83,11 +83,16 @@ TEST(Buffered, DumphexWritesThePlainListing) {
       EXPECT_EQ(buffered.screen, announced(dumphex(), "in", "out"));
       EXPECT_EQ(buffered.errors, "");
       EXPECT_TRUE(read_file(dir / "out") == read_file(dir / "unbuffered"));
-      // From a pipe, which hands out pieces of its own sizes.
+      // From a pipe, which hands out pieces of its own sizes; of no size
+      // known before, so that its labels grow as the addresses do.
+      RunResult piped_unbuffered =
+          run_piped(dumphex(), dir, "in", with(options, {"-q"}));
+      EXPECT_EQ(piped_unbuffered.status, 0) << piped_unbuffered.errors;
+      const std::string unbuffered_from_pipe = read_file(dir / "piped");
       RunResult piped =
           run_piped(dumphex(), dir, "in", with(options, {"-q", "--buffered"}));
       EXPECT_EQ(piped.status, 0) << piped.errors;
-      EXPECT_TRUE(read_file(dir / "piped") == read_file(dir / "unbuffered"));
+      EXPECT_TRUE(read_file(dir / "piped") == unbuffered_from_pipe);
     }
   }
 }

@@ -5,7 +5,10 @@
 #include "screen.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
@@ -409,6 +412,152 @@ TEST(Part, AddressesAreOffsetsInTheInput) {
   }
 }
 
+// --skip=-N: the last N bytes of an input that can seek, or all of it;
+// the addresses are the bytes' offsets in the input, also on standard input
+// left where the caller left it, counted from there as --skip=N counts.
+TEST(Part, ASkipFromTheEnd) {
+  const std::string bytes = random_bytes(0x5000, 22);
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t first, size;
+    const char *script; // how the input reaches "$@"
+  };
+  const char *file = "\"$@\" bin hex";
+  // Standard input 0x100 bytes into the file.
+  const char *placed =
+      "(dd bs=256 count=1 of=/dev/null 2>/dev/null; \"$@\" - hex) <bin";
+  const std::vector<Case> cases = {
+      {{"--skip=-16"}, 0x4FF0, 16, file},
+      {{"--skip=-1K"}, 0x5000 - 1024, 1024, file},
+      {{"--skip=-20"}, 0x5000 - 20, 20, file},
+      {{"--skip=-0x10", "--length=8"}, 0x4FF0, 8, file},
+      {{"--skip=-0x6000"}, 0, 0x5000, file}, // more than the file: all of it
+      {{"--skip=-0"}, 0x5000, 0, file},
+      {{"--sk", "-16"}, 0x4FF0, 16, file},
+      {{"--skip=-16"}, 0x4FF0, 16, placed},
+      {{"--skip=-1M"}, 0x100, 0x4F00, placed}, // all that is left
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options) + " " + c.script);
+    TempDir dir;
+    write_file(dir / "bin", bytes);
+    for (bool addresses : {false, true}) {
+      std::vector<std::string> args = {"-c", c.script, "sh"};
+      for (const std::string &word : command_for(dumphex().exe))
+        args.push_back(word);
+      args.push_back("-q");
+      if (addresses) args.insert(args.end(), {"--addresses", "--exact"});
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      RunResult r = run_executable("/bin/sh", args, in_folder(dir.path()));
+      ASSERT_EQ(r.status, 0) << r.errors;
+      const std::string listing = read_file(dir / "hex");
+      if (!addresses) {
+        EXPECT_TRUE(listing == reference_dump(bytes.substr(c.first, c.size)));
+        continue;
+      }
+      // The offset from where the input stood.
+      const std::size_t stood = c.script == placed ? 0x100 : 0;
+      char label[16];
+      std::snprintf(label, sizeof label, "/%04zX:", c.first - stood);
+      EXPECT_TRUE(listing.starts_with(label)) << listing.substr(0, 20);
+      std::snprintf(label, sizeof label, "/%04zX:", c.first - stood + c.size);
+      EXPECT_TRUE(listing.ends_with(std::string(label) + "\r\n"));
+    }
+  }
+}
+
+// A block device is positioned as a file is: its last bytes, at their
+// offsets, the labels as wide as its size.
+TEST(Part, ASkipFromTheEndOfABlockDevice) {
+  std::string device;
+  long long size = 0;
+  for (const char *name : {"vda", "sda", "nvme0n1", "xvda", "hda", "mmcblk0",
+                           "loop0", "loop1", "zram0"}) {
+    int fd = open(("/dev/" + std::string(name)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    off_t end = fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)
+                    ? lseek(fd, 0, SEEK_END)
+                    : -1;
+    close(fd);
+    if (end >= 16) {
+      device = "/dev/" + std::string(name);
+      size = end;
+      break;
+    }
+  }
+  if (device.empty())
+    GTEST_SKIP() << "no block device of 16 bytes or more to read here";
+  int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string last(16, '\0');
+  ASSERT_EQ(pread(fd, last.data(), 16, size - 16), 16);
+  close(fd);
+  TempDir dir;
+  RunResult r = run_in_folder(
+      dir, {"-q", "--skip=-16", "--addresses", "--exact", device, "hex"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const auto bits =
+      static_cast<int>(std::bit_width(static_cast<unsigned long long>(size)));
+  const int digits = std::max(4, (bits + 3) / 4);
+  char first[24], end[24];
+  std::snprintf(first, sizeof first, "/%0*llX: ", digits, size - 16);
+  std::snprintf(end, sizeof end, "/%0*llX:", digits, size);
+  EXPECT_EQ(read_file(dir / "hex"),
+            first + reference_dump(last).substr(0, 48) + "\r\n" + end + "\r\n");
+}
+
+// An input that cannot seek has no end to count from: refused before the
+// output is made, status 2 and a line on standard error; the screen shows
+// the announcement and nothing after it.
+TEST(Part, ASkipFromTheEndNeedsAnInputThatCanSeek) {
+  struct Case {
+    const char *name;
+    const char *script; // how the input reaches "$@"
+  };
+  const std::vector<Case> cases = {
+      {"a pipe", "cat bin | \"$@\" - hex"},
+      {"a FIFO", "mkfifo f && { cat bin >f & } && \"$@\" f hex"},
+      {"a /proc file that lseek cannot end", "\"$@\" /proc/version hex"},
+      {"a /proc file whose end lseek gives at 0",
+       "\"$@\" /proc/self/cmdline hex"},
+      {"/dev/zero", "\"$@\" /dev/zero hex"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool quiet : {false, true}) {
+      TempDir dir;
+      write_file(dir / "bin", random_bytes(100, 23));
+      std::vector<std::string> args = {"-c", c.script, "sh"};
+      for (const std::string &word : command_for(dumphex().exe))
+        args.push_back(word);
+      if (quiet) args.push_back("-q");
+      args.push_back("--skip=-16");
+      RunResult r = run_executable("/bin/sh", args, in_folder(dir.path()));
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.errors, "dumphex: --skip=-16 needs an input that can seek\n");
+      EXPECT_FALSE(file_exists(dir / "hex"));
+      if (quiet) {
+        EXPECT_EQ(r.screen, "");
+      } else {
+        std::string in = c.script;
+        in = in.substr(in.find("\" ") + 2);
+        in = in.substr(0, in.find(' '));
+        EXPECT_EQ(r.screen, announced(dumphex(), in, "hex"));
+      }
+    }
+  }
+  // A terminal, the value as given.
+  TempDir dir;
+  RunOptions options = in_folder(dir.path());
+  options.errors_to_screen = true;
+  RunResult r =
+      run_on_terminal(dumphex().exe, {"-q", "--skip=-1k", "-", "hex"}, options);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.screen, "dumphex: --skip=-1k needs an input that can seek\n");
+  EXPECT_FALSE(file_exists(dir / "hex"));
+}
+
 // No read goes past the part: an input shared with the next reader, a file
 // or a pipe, is left where the part ends.
 TEST(Part, ASharedInputKeepsItsPlace) {
@@ -447,38 +596,60 @@ TEST(Part, ASharedInputKeepsItsPlace) {
 TEST(DumpOptions, UsageErrors) {
   const std::string rule =
       "': a decimal or 0x number that fits 64 bits, with K, M or G";
+  // A skip may count from the end; a length may not.
+  const std::string skip_rule = rule + "; a - before it counts from the end";
   struct Case {
     std::vector<std::string> args;
     std::string problem;
   };
   const std::vector<Case> cases = {
-      {{"--skip=1x", "in", "out"}, "invalid skip '1x" + rule},
-      {{"--skip=", "in", "out"}, "invalid skip '" + rule},
-      {{"--skip=-1", "in", "out"}, "invalid skip '-1" + rule},
-      {{"--skip=0x", "in", "out"}, "invalid skip '0x" + rule},
-      {{"--skip=1KB", "in", "out"}, "invalid skip '1KB" + rule},
+      {{"--skip=1x", "in", "out"}, "invalid skip '1x" + skip_rule},
+      {{"--skip=", "in", "out"}, "invalid skip '" + skip_rule},
+      {{"--skip=--1", "in", "out"}, "invalid skip '--1" + skip_rule},
+      {{"--skip=-", "in", "out"}, "invalid skip '-" + skip_rule},
+      {{"--skip=-0x", "in", "out"}, "invalid skip '-0x" + skip_rule},
+      {{"--skip=+1", "in", "out"}, "invalid skip '+1" + skip_rule},
+      {{"--skip=0x", "in", "out"}, "invalid skip '0x" + skip_rule},
+      {{"--skip=1KB", "in", "out"}, "invalid skip '1KB" + skip_rule},
       {{"--skip=17179869184G", "in", "out"},
-       "invalid skip '17179869184G" + rule},
+       "invalid skip '17179869184G" + skip_rule},
+      {{"--skip=-17179869184G", "in", "out"},
+       "invalid skip '-17179869184G" + skip_rule},
+      {{"--length=-16", "in", "out"}, "invalid length '-16" + rule},
       {{"--length=18446744073709551616", "in", "out"},
        "invalid length '18446744073709551616" + rule},
       {{"--length=0x10000000000000000", "in", "out"},
        "invalid length '0x10000000000000000" + rule},
       {{"--length=1\x1b[2J", "in", "out"}, "invalid length '1?[2J" + rule},
       {{"in", "--skip"}, "option '--skip' needs a value"},
+      // The options that cannot go together, the first problem told.
+      {{"--anchored", "--addresses", "in", "out"},
+       "options '--anchored' and '--addresses' are mutually exclusive"},
+      {{"--anchored", "--origin=100", "in", "out"},
+       "option '--origin' needs '--addresses'"},
+      {{"--diff=in", "--anchored", "in", "out"},
+       "options '--anchored' and '--diff' are mutually exclusive"},
+      {{"--diff=in", "--skip=0", "in", "out"},
+       "options '--diff' and '--skip' are mutually exclusive"},
+      {{"--length=1", "--diff", "in", "in", "out"},
+       "options '--diff' and '--length' are mutually exclusive"},
+      {{"--diff=-", "-", "out"}, "the old and the new file cannot both be '-'"},
+      {{"in", "out", "--diff"}, "option '--diff' needs a value"},
       {{"--ascii=yes", "in", "out"}, "option '--ascii' takes no value"},
       {{"--lf=1", "in", "out"}, "option '--lf' takes no value"},
       {{"--a", "in", "out"},
-       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii'"},
+       "option '--a' is ambiguous; possibilities: '--addresses' '--ascii' "
+       "'--anchored'"},
       {{"--l=5", "in", "out"},
        "option '--l=5' is ambiguous; possibilities: '--length' '--lf'"},
       // Every name of the table, past the sixteen pieces a line once held.
       {{"--=x", "in", "out"},
        "option '--=x' is ambiguous; possibilities: '--quiet' '--help' "
        "'--version' '--exact' '--addresses' '--origin' '--ascii' '--skip' "
-       "'--length' '--lf' '--buffered'"},
+       "'--length' '--lf' '--buffered' '--anchored' '--diff'"},
       {{"--as", "--a", "in"},
        "option '--a' is ambiguous; possibilities: "
-       "'--addresses' '--ascii'"},
+       "'--addresses' '--ascii' '--anchored'"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.problem);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -61,10 +62,14 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
        40,
        {{0, "/0000: "}, {2, "/0020: "}},
        "/0030:"},
+      // Every label as wide as the widest, the end label's.
       {"past FFFF",
        {"--addresses"},
        0x10010,
-       {{0xFFE, "/FFE0: "}, {0xFFF, "/FFF0: "}, {0x1000, "/10000: "}},
+       {{0, "/00000: "},
+        {0xFFE, "/0FFE0: "},
+        {0xFFF, "/0FFF0: "},
+        {0x1000, "/10000: "}},
        "/10010:"},
       {"with an origin",
        {"--addresses", "--origin=100"},
@@ -84,8 +89,8 @@ TEST(Addresses, EveryLineStartsWithItsAddress) {
       {"counted modulo 2^64",
        {"--addresses", "--origin=FFFFFFFFFFFFFFF0"},
        32,
-       {{0, "/FFFFFFFFFFFFFFF0: "}, {1, "/0000: "}},
-       "/0010:"},
+       {{0, "/FFFFFFFFFFFFFFF0: "}, {1, "/0000000000000000: "}},
+       "/0000000000000010:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +139,7 @@ TEST(Addresses, TheListingEndsWithTheAddressPastItsLastByte) {
       {1, {"--exact", "--origin=FFFF"}, 2, "/10000:"},
       {0x10010, {}, 0x1002, "/10010:"},
       {0x10003, {"--exact"}, 0x1002, "/10003:"},
-      {5, {"--exact", "--origin=FFFFFFFFFFFFFFFE"}, 2, "/0003:"},
+      {5, {"--exact", "--origin=FFFFFFFFFFFFFFFE"}, 2, "/0000000000000003:"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " " +
@@ -166,6 +171,123 @@ TEST(Addresses, TheListingEndsWithTheAddressPastItsLastByte) {
 
 // A listing dumped with addresses and edited by hand: a slip that moves the
 // bytes after it is found at the first label that no longer fits.
+// Where the size of the part is known before the first read, every label
+// has the width of the widest, the end label: a regular file by its size
+// (also as standard input, where it stands), --length, --origin and --skip
+// moving the addresses; from a pipe of no known size they grow. Around the
+// border of four and five digits.
+TEST(Addresses, LabelsOfOneWidthWhereTheSizeIsKnown) {
+  struct Case {
+    const char *name;
+    std::size_t length;
+    std::vector<std::string> options;
+    const char *script; // how the input reaches "$@"
+    std::string first, end;
+    bool one_width;
+  };
+  const char *file = "\"$@\" bin hex";
+  const char *pipe = "cat bin | \"$@\" - hex";
+  // Standard input 32 bytes into the file: the size is what is left.
+  const char *placed = "(dd bs=32 count=1 of=/dev/null 2>/dev/null; \"$@\" - "
+                       "hex) <bin";
+  const std::vector<Case> cases = {
+      {"FFFF bytes, a last line filled",
+       0xFFFF,
+       {},
+       file,
+       "/00000:",
+       "/10000:",
+       true},
+      {"FFFF bytes, --exact",
+       0xFFFF,
+       {"--exact"},
+       file,
+       "/0000:",
+       "/FFFF:",
+       true},
+      {"10000 bytes", 0x10000, {}, file, "/00000:", "/10000:", true},
+      {"FFF0 bytes", 0xFFF0, {}, file, "/0000:", "/FFF0:", true},
+      {"70,000 bytes", 70000, {"--exact"}, file, "/00000:", "/11170:", true},
+      {"an origin past the border",
+       16,
+       {"--origin=FFF0"},
+       file,
+       "/0FFF0:",
+       "/10000:",
+       true},
+      {"an origin up to the border",
+       0xFF00,
+       {"--origin=100"},
+       file,
+       "/00100:",
+       "/10000:",
+       true},
+      {"a length under the border",
+       0x20000,
+       {"--length=0xFFF0"},
+       file,
+       "/0000:",
+       "/FFF0:",
+       true},
+      {"a skip and a length up to it",
+       0x20000,
+       {"--skip=0x10", "--length=0xFFF0"},
+       file,
+       "/00010:",
+       "/10000:",
+       true},
+      {"a skip from the end",
+       0x10010,
+       {"--skip=-0x20"},
+       file,
+       "/0FFF0:",
+       "/10010:",
+       true},
+      {"standard input where it stands",
+       0x10010,
+       {},
+       placed,
+       "/0000:",
+       "/FFF0:",
+       true},
+      {"a pipe", 0x10010, {}, pipe, "/0000:", "/10010:", false},
+      {"a pipe with a length",
+       0x10010,
+       {"--length=0x10010"},
+       pipe,
+       "/00000:",
+       "/10010:",
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string bytes = random_bytes(c.length, 21);
+    write_file(dir / "bin", bytes);
+    std::vector<std::string> args = {"-c", c.script, "sh"};
+    for (const std::string &word : command_for(dumphex().exe))
+      args.push_back(word);
+    args.insert(args.end(), {"-q", "--addresses"});
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = run_executable("/bin/sh", args, in_folder(dir.path()));
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<std::string> lines = lines_of(read_file(dir / "hex"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().substr(0, c.first.size() + 1), c.first + " ");
+    EXPECT_EQ(lines.back(), c.end);
+    std::set<std::size_t> widths;
+    for (const std::string &line : lines)
+      widths.insert(line.find(':'));
+    EXPECT_EQ(widths.size() == 1, c.one_width);
+    // Labels of every width pack and check alike.
+    RunResult packed = run_in(
+        dir, packhex(),
+        {"-q", "--check-addresses",
+         "--origin=" + c.first.substr(1, c.first.size() - 2), "hex", "back"});
+    EXPECT_EQ(packed.status, 0) << packed.errors;
+  }
+}
+
 TEST(CheckAddresses, FindsALostOrAnExtraByte) {
   const std::string listing = "; a program loaded at 0100h\r\n"
                               "/0100: B4 09 BA 09 01 CD 21 CD\r\n"

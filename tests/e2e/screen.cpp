@@ -48,6 +48,8 @@ const ProgramUnderTest &dumphex() {
       --length=L        не больше L байтов
       --lf              конец строки - LF вместо CR LF
       --buffered        читать и писать большими кусками (быстрее)
+      --anchored        концы строк по содержимому (для diff)
+      --diff=OLD        только строки, отличные от файла OLD
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -96,6 +98,8 @@ Options:
       --length=L        dump at most L bytes
       --lf              end lines with LF instead of CR LF
       --buffered        read and write in large pieces (faster)
+      --anchored        line ends chosen by the bytes (for diff)
+      --diff=OLD        only the lines that differ from the file OLD
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 

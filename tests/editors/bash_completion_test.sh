@@ -34,7 +34,11 @@ check() {
 }
 
 check '--addresses |' dumphex --ad
-check '--addresses --ascii |' dumphex -q --a
+check '--addresses --anchored --ascii |' dumphex -q --a
+check '--diff= |-o nospace ' dumphex --di
+check 'a.bin |-o filenames ' dumphex --diff = a
+check '-x.bin a.bin folder |-o filenames ' dumphex --diff ''
+check 'a.bin |-o filenames ' dumphex --diff=a
 check '--origin= |-o nospace ' dumphex --or
 check '--skip= |-o nospace ' dumphex a.bin --sk
 check '--length= |-o nospace ' dumphex --le

@@ -76,8 +76,10 @@ check() {
 
 check 'dumphex --' \
   '--addresses  -- begin every line with the address of its first byte' \
+  '--anchored   -- end the lines where the bytes say, for diffs' \
   '--ascii      -- show the bytes of each line as text after them' \
   '--buffered   -- write the output in large blocks, not line by line' \
+  '--diff       -- list only the lines that differ from the old file' \
   '--exact      -- end the listing with the bytes the input has, no 00 filler' \
   '--help       -- print the usage text and the options' \
   '--length     -- dump at most L bytes' \
@@ -94,6 +96,7 @@ check 'packhex --' \
 check 'dumphex --origin=' '!a.bin' 'group: hex address'
 check 'dumphex --skip=' '!a.bin' 'group: bytes (decimal, or hex after 0x; K, M or G)'
 check 'packhex --origin ' '!a.bin' 'group: hex address'
+check 'dumphex --diff=' 'group: old file' 'a.bin'
 check 'dumphex -- -' '-x.bin'
 check 'packhex a.bin ' 'group: output file' '-x.bin'
 print "$passed passed, $failed failed"

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +58,8 @@ struct Scenario {
   // links, written in place (that walk is made where these are given).
   std::vector<PinnedCall> pinned_replaced = {};
   std::vector<PinnedCall> pinned_linked = {};
+  // dumphex --diff: the old file's bytes, named by the first option.
+  std::optional<std::string> old{};
 };
 
 // What stands at the output's name before each run of a walk.
@@ -120,6 +123,11 @@ void walk_every_call(const Scenario &s, Before before,
   prepare();
   std::vector<std::string> args = s.options;
   args.insert(args.end(), {in, out});
+  const std::string old = dir / "old";
+  if (s.old) {
+    write_file(old, *s.old);
+    args.insert(args.begin(), "--diff=" + old);
+  }
   TracedRun clean = run_traced(s.exe, args, log, {});
   ASSERT_EQ(clean.result.status, 0) << clean.result.screen;
   const std::set<std::string> names = names_in(dir.path());
@@ -177,10 +185,12 @@ void walk_every_call(const Scenario &s, Before before,
       // One report right after the screen of the calls before, nothing else.
       EXPECT_EQ(run.result.screen, head + std::string(marks, 'T') +
                                        error_report_text(e.code, here));
-      // One line on standard error: either file, and the errno's reason.
+      // One line on standard error: any file, and the errno's reason.
       const std::string reason = std::string(": ") + std::strerror(e.err);
-      EXPECT_TRUE(run.result.errors == s.name + ": " + in + reason + "\n" ||
-                  run.result.errors == s.name + ": " + out + reason + "\n")
+      EXPECT_TRUE(
+          run.result.errors == s.name + ": " + in + reason + "\n" ||
+          run.result.errors == s.name + ": " + out + reason + "\n" ||
+          (s.old && run.result.errors == s.name + ": " + old + reason + "\n"))
           << run.result.errors;
       std::size_t written_here = 0; // what the preload saw written
       for (const FileCall &c : run.calls)
@@ -300,6 +310,99 @@ TEST(FaultInjection, EveryCallOfDumphexWithASkip) {
                     {"fsync", 1, 192},
                     {"close", 3, 190},
                     {"rename", 1, 194}}});
+}
+
+// --diff: the old file opened after the input and closed after it, read
+// in step with it: a record of each a read while both have bytes, the old
+// file's last short one and the read that meets its end; 83 bytes against
+// 70 are seven reads of the input and six of the old file. Three changed
+// lines, each written as its comment line (none past the old file's end,
+// where the note of its end comes instead) and its own, and the end label.
+TEST(FaultInjection, EveryCallOfDumphexWithADiff) {
+  std::string input = random_bytes(5 * 16 + 3, 9);
+  std::string old = input.substr(0, 70);
+  old[20] ^= 1;
+  walk_every_call({HEXPAIR_DUMPHEX,
+                   {"--ascii"},
+                   "dumphex",
+                   input,
+                   false,
+                   {{"open", 1, 110},
+                    {"open", 2, 132},
+                    {"open", 3, 140},
+                    {"read", 1, 150},
+                    {"read", 2, 155},
+                    {"read", 13, 150}, // the input's end
+                    {"write", 1, 160},
+                    {"write", 2, 170},
+                    {"close", 1, 180},
+                    {"close", 2, 185},
+                    {"close", 3, 190}},
+                   13,
+                   {},
+                   {},
+                   old});
+}
+
+// --skip=-N: where the input stands, its end, the new place; an input whose
+// end lseek gives as 0 is read once to tell an empty file from one whose
+// length the kernel does not know. A refused lseek (ESPIPE, or EINVAL for
+// the end) means no end to count from: status 2 and the line saying so;
+// any other failure is reported at its position.
+TEST(FaultInjection, TheSkipFromTheEnd) {
+  struct Case {
+    Fault fault;
+    bool empty; // the input
+    int status, position;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, 0, 0},
+      {{"lseek", 1, EIO}, false, 72, 120},
+      {{"lseek", 1, ESPIPE}, false, 2, 0},
+      {{"lseek", 2, EIO}, false, 72, 124},
+      {{"lseek", 2, EINVAL}, false, 2, 0},
+      {{"lseek", 2, ESPIPE}, false, 2, 0},
+      {{"lseek", 3, EIO}, false, 72, 122},
+      {{}, true, 0, 0},
+      {{"read", 1, EIO}, true, 72, 126},
+  };
+  const std::string bytes = random_bytes(100, 10);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fault.kind + " #" + std::to_string(c.fault.nth) + " " +
+                 std::to_string(c.fault.err) + (c.empty ? ", empty" : ""));
+    TempDir dir;
+    const std::string in = dir / "in", out = dir / "out";
+    write_file(in, c.empty ? "" : bytes);
+    TracedRun run = run_traced(HEXPAIR_DUMPHEX, {"--skip=-40", in, out},
+                               dir / "calls", c.fault);
+    EXPECT_EQ(run.result.status, c.status) << run.result.errors;
+    if (c.status == 0) {
+      EXPECT_EQ(read_file(out),
+                c.empty ? "" : reference_dump(bytes.substr(60)));
+      // Where it stands, its end, and the place; or the one read at an end
+      // at 0.
+      std::vector<std::string> kinds;
+      for (const FileCall &call : run.calls)
+        if (call.kind == "lseek" || call.kind == "read")
+          kinds.push_back(call.kind + " " + std::to_string(call.result));
+      const std::vector<std::string> expected =
+          c.empty ? std::vector<std::string>{"lseek 0", "lseek 0", "read 0"}
+                  : std::vector<std::string>{"lseek 0", "lseek 100", "lseek 60",
+                                             "read 16", "read 16",   "read 8",
+                                             "read 0"};
+      EXPECT_EQ(kinds, expected);
+    } else if (c.status == 2) {
+      EXPECT_EQ(run.result.errors,
+                "dumphex: --skip=-40 needs an input that can seek\n");
+      EXPECT_FALSE(file_exists(out));
+    } else {
+      EXPECT_TRUE(
+          run.result.screen.ends_with(error_report_text(c.status, c.position)))
+          << run.result.screen;
+      EXPECT_EQ(run.result.errors, "dumphex: " + in + ": Input/output error\n");
+      EXPECT_FALSE(file_exists(out));
+    }
+  }
 }
 
 // A stream is read through to the skip point: a FIFO, whose lseek fails

@@ -108,6 +108,60 @@ TEST(DumpLine, EveryByteAsText) {
                 std::string(129, '.'));
 }
 
+// The widest label of a listing of known size is its end label's, or one
+// of sixteen digits where the addresses wrap; four digits at least.
+TEST(DumpLine, TheLabelDigitsOfAListing) {
+  struct Case {
+    std::uint64_t first, bytes;
+    std::size_t digits;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 4},
+      {0, 0xFFFF, 4},
+      {0, 0x10000, 5},
+      {0x100, 0xFF00, 5},
+      {0x100, 0xFEFF, 4},
+      {0xFFFF, 0, 4},
+      {0x10000, 0, 5},
+      {0, 70000, 5},
+      {0, 0x1000000, 7},
+      {0x0FFFFFFFFFFFFFFF, 1, 16},
+      {0xFFFFFFFFFFFFFFF0, 15, 16},
+      {0xFFFFFFFFFFFFFFF0, 16, 16}, // the end label wraps to 0
+      {0xFFFFFFFFFFFFFFFE, 5, 16},
+      {1, UINT64_MAX - 1, 16},
+      {0, UINT64_MAX, 16},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.bytes));
+    EXPECT_EQ(listing_label_digits(c.first, c.bytes), c.digits);
+  }
+}
+
+// Labels of a given width: zeros before the digits, a label that needs
+// more digits than that grows, the end label as wide as the others.
+TEST(DumpLine, LabelsOfTheListingsWidth) {
+  std::array<unsigned char, 2 * kRecordLength> records{};
+  const LineShape five{true, false, "\n", 5};
+  std::array<char, 2 * kLongestDumpLine> room;
+  auto labels = [&](std::uint64_t address, const LineShape &shape) {
+    std::size_t length =
+        put_dump_lines(records.data(), 2, address, shape, room.data());
+    std::string lines(room.data(), length), shown;
+    for (std::size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1)
+      shown += lines.substr(at, lines.find(' ', at) - at);
+    return shown;
+  };
+  EXPECT_EQ(labels(0, five), "/00000:/00010:");
+  EXPECT_EQ(labels(0xFFF0, five), "/0FFF0:/10000:");
+  EXPECT_EQ(labels(0xFFFF0, five), "/FFFF0:/100000:");
+  EXPECT_EQ(labels(0xFFF0, {true, false, "\n"}), "/FFF0:/10000:");
+  EXPECT_EQ(labels(0xFFFFFFFFFFFFFFF0, {true, false, "\n", 16}),
+            "/FFFFFFFFFFFFFFF0:/0000000000000000:");
+  std::size_t length = put_end_label(0x100, five, room.data());
+  EXPECT_EQ(std::string(room.data(), length), "/00100:\n");
+}
+
 TEST(DumpLine, TheEndLabelHasNoBlank) {
   EXPECT_EQ(format_end_label(0x1500), "/1500:\n");
   EXPECT_EQ(format_end_label(0), "/0000:\n");

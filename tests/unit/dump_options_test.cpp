@@ -69,4 +69,47 @@ TEST(DumpOptions, TheSettingsOfACommandLine) {
   EXPECT_EQ(s.length, 1024u);
 }
 
+// What the new options imply, and a skip that counts from the end.
+TEST(DumpOptions, WhatTheOptionsImply) {
+  struct Case {
+    std::vector<std::string> args;
+    bool addresses, exact, anchored, from_end;
+    std::uint64_t skip;
+    std::string diff; // the old file, as the reader hands it on
+  };
+  const std::vector<Case> cases = {
+      {{"--diff=old", "in", "out"}, true, true, false, false, 0, "old"},
+      {{"--diff", "-", "in", "out"}, true, true, false, false, 0, "-"},
+      {{"--anchored", "in", "out"}, false, true, true, false, 0, ""},
+      {{"--skip=-1K", "in", "out"}, false, false, false, true, 1024, ""},
+      {{"--skip=-0x10", "--skip=32", "in", "out"},
+       false,
+       false,
+       false,
+       false,
+       32,
+       ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> text = c.args;
+    text.insert(text.begin(), "dumphex");
+    std::vector<char *> argv;
+    for (std::string &t : text)
+      argv.push_back(t.data());
+    argv.push_back(nullptr);
+    CommandLine command;
+    DumpSettings s = read_dump_command_line(
+        command, "dumphex", static_cast<int>(text.size()), argv.data());
+    ASSERT_EQ(command.request, Request::convert);
+    EXPECT_EQ(s.addresses, c.addresses);
+    EXPECT_EQ(s.exact, c.exact);
+    EXPECT_EQ(s.anchored, c.anchored);
+    EXPECT_EQ(s.skip_from_end, c.from_end);
+    EXPECT_EQ(s.skip, c.skip);
+    EXPECT_EQ(s.diff.value_or(""), c.diff);
+    EXPECT_EQ(command.other_input, c.diff);
+  }
+}
+
 } // namespace

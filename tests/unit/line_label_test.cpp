@@ -1,6 +1,7 @@
-// The address labels of dump lines: every way gives "/", four upper-case
-// hex digits or more and ": " for addresses around each width's borders,
-// and writes nothing past the longest label.
+// The address labels of dump lines: every way gives "/", upper-case hex
+// digits, as many as asked for (four at least) or more where the address
+// needs them, and ": " for addresses around each width's borders, and
+// writes nothing past the longest label.
 #include "cpu_check.h"
 #include "line_label.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-using LabelWay = std::size_t (*)(std::uint64_t, char *);
+using LabelWay = std::size_t (*)(std::uint64_t, std::size_t, char *);
 
 std::vector<std::pair<const char *, LabelWay>> label_ways() {
   std::vector<std::pair<const char *, LabelWay>> ways = {
@@ -27,9 +28,9 @@ std::vector<std::pair<const char *, LabelWay>> label_ways() {
 }
 
 // The label by printf, apart from the code under test.
-std::string printed_label(std::uint64_t address) {
+std::string printed_label(std::uint64_t address, int least) {
   char label[kLongestLineLabel + 1];
-  std::snprintf(label, sizeof label, "/%04" PRIX64 ": ", address);
+  std::snprintf(label, sizeof label, "/%0*" PRIX64 ": ", least, address);
   return label;
 }
 
@@ -48,13 +49,16 @@ std::vector<std::uint64_t> addresses() {
 
 TEST(LineLabel, EveryWayGivesThePrintedLabel) {
   for (const auto &[name, put] : label_ways())
-    for (std::uint64_t address : addresses()) {
-      std::string room(kLongestLineLabel + 1, '~');
-      std::size_t length = put(address, room.data());
-      std::string label = printed_label(address);
-      ASSERT_EQ(room.substr(0, length), label) << name << ", " << address;
-      EXPECT_EQ(room.back(), '~') << name << ": past the longest label";
-    }
+    for (int least : {4, 5, 8, 11, 16})
+      for (std::uint64_t address : addresses()) {
+        std::string room(kLongestLineLabel + 1, '~');
+        std::size_t length =
+            put(address, static_cast<std::size_t>(least), room.data());
+        std::string label = printed_label(address, least);
+        ASSERT_EQ(room.substr(0, length), label)
+            << name << ", " << least << " digits, " << address;
+        EXPECT_EQ(room.back(), '~') << name << ": past the longest label";
+      }
 }
 
 } // namespace
