@@ -243,11 +243,15 @@ std::size_t put_last_lines(DumpLines &d, const unsigned char *bytes,
     break;
   case LineCut::changes: {
     const std::size_t before = std::min(old.count, count);
-    if (before < count || std::memcmp(bytes, old.bytes, count) != 0)
+    if (before < count || std::memcmp(bytes, old.bytes, count) != 0) {
       at += put_changed_line(d, bytes, count, old.bytes, before, old, at);
-    d.address += count;
+      d.address += count; // the region ends after the line
+      at += close_region(d, at);
+    } else {
+      at += close_region(d, at); // before the line, which is left out
+      d.address += count;
+    }
     d.offset += count;
-    at += close_region(d, at);
     if (old.length > d.offset) {
       at += put_text("; the new file ends at ", at);
       at += put_address(d.address, d.shape, at);

@@ -89,7 +89,7 @@ int pack_file(const PackSettings &settings, const std::string &in,
   run.console.fd = null_screen();
   run.console.errors_fd = null_screen();
   try {
-    return pack_listing(run, settings, {in, out});
+    return pack_listing(run, settings, {in, out, {}});
   } catch (const Stop &stop) {
     // A regular file in a scratch folder gives no file failure.
     std::fprintf(stderr, "stop %d at %d\n", static_cast<int>(stop.code),

@@ -2,8 +2,10 @@
 // back the bytes padded with zeros to a multiple of 16; with --exact and
 // --addresses, and the addresses checked, the bytes themselves; and a part
 // of them, dumped with LF line ends and the text, packed with that text as
-// it stands, the part. Each conversion is made again with --buffered, which
-// must give the same file.
+// it stands, the part; the bytes with --anchored line ends; and --diff of
+// them against bytes changed from them, whose listing patched onto the old
+// bytes gives them back. Each conversion is made again with --buffered,
+// which must give the same file.
 #include "dump_loop.h"
 #include "exit_status.h"
 #include "fuzz_files.h"
@@ -19,12 +21,13 @@ namespace {
 
 template <typename Settings>
 int convert(Conversion<Settings> conversion, const Settings &settings,
-            const std::string &in, const std::string &out) {
+            const std::string &in, const std::string &out,
+            const std::string &other = {}) {
   Run run;
   run.console.fd = null_screen();
   run.console.errors_fd = null_screen();
   try {
-    return conversion(run, settings, {in, out});
+    return conversion(run, settings, {in, out, other});
   } catch (const Stop &stop) {
     return static_cast<int>(stop.code);
   }
@@ -32,11 +35,12 @@ int convert(Conversion<Settings> conversion, const Settings &settings,
 
 // The dump of bin into hex, and the same with --buffered; its status.
 int dump_both(DumpSettings settings, const std::string &bin,
-              const std::string &hex) {
+              const std::string &hex, const std::string &old = {}) {
   static const std::string buffered = scratch_path("hex.buffered");
-  int status = convert(dump_listing, settings, bin, hex);
+  int status = convert(dump_listing, settings, bin, hex, old);
   settings.buffered = true;
-  if (convert(dump_listing, settings, bin, buffered) != status) std::abort();
+  if (convert(dump_listing, settings, bin, buffered, old) != status)
+    std::abort();
   if (get_file(buffered) != get_file(hex)) std::abort();
   return status;
 }
@@ -107,6 +111,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (pack_both(checked, hex, back) != kExitSuccess) std::abort();
   const std::size_t first = skip < size ? skip : size;
   if (get_file(back) != bytes.substr(first, length.value_or(size)))
+    std::abort();
+
+  // Line ends chosen by the bytes, the same at either pace; the listing
+  // packs back to the bytes.
+  if (dump_both({.exact = true, .anchored = true}, bin, hex) != kExitSuccess)
+    std::abort();
+  if (pack_both(PackSettings{}, hex, back) != kExitSuccess) std::abort();
+  if (get_file(back) != bytes) std::abort();
+
+  // An old file of the bytes with every seventh changed and as long as the
+  // tenth byte says (shorter, as long, or longer): the lines that differ,
+  // patched onto it, make it the bytes where they are not shorter.
+  static const std::string old = scratch_path("old");
+  std::string old_bytes = bytes;
+  for (std::size_t i = 3; i < old_bytes.size(); i += 7)
+    old_bytes[i] = static_cast<char>(old_bytes[i] ^ 0x5A);
+  if (size > 10) old_bytes.resize(size * data[10] / 128, '\x11');
+  put_file(old, reinterpret_cast<const std::uint8_t *>(old_bytes.data()),
+           old_bytes.size());
+  std::string_view old_name = old;
+  const DumpSettings diff{
+      .exact = true, .addresses = true, .origin = origin, .diff = old_name};
+  if (dump_both(diff, bin, hex, old) != kExitSuccess) std::abort();
+  const PackSettings patch{
+      .check_addresses = true, .origin = origin, .patch = true};
+  static const std::string patched = scratch_path("patched");
+  put_file(patched, reinterpret_cast<const std::uint8_t *>(old_bytes.data()),
+           old_bytes.size());
+  if (convert(pack_listing, patch, hex, patched) != kExitSuccess) std::abort();
+  std::string got = get_file(patched);
+  if (old_bytes.size() <= size ? got != bytes : got.substr(0, size) != bytes)
     std::abort();
   return 0;
 }

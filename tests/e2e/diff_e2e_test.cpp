@@ -140,6 +140,24 @@ TEST(Diff, TheLinesThatDiffer) {
        "/0020: 20 AA 22 23 24 25 26 27 \r\n"
        "/0028:\r\n"
        "; the new file ends at 0028, the old one at 0030\r\n"},
+      // A region that ends before a last short line that is the same.
+      {"the new file shorter, its line before the last changed",
+       old,
+       with_byte(old.substr(0, 40), 0x13, '\xAA'),
+       {},
+       ";      " + kLine1 +
+           "\r\n"
+           "/0010: 10 11 12 AA 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F \r\n"
+           "/0020:\r\n"
+           "; the new file ends at 0028, the old one at 0030\r\n"},
+      {"as long, the line before the last short one changed",
+       old.substr(0, 40),
+       with_byte(old.substr(0, 40), 0x13, '\xAA'),
+       {},
+       ";      " + kLine1 +
+           "\r\n"
+           "/0010: 10 11 12 AA 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F \r\n"
+           "/0020:\r\n"},
       {"the new file empty",
        old,
        "",
