@@ -20,6 +20,12 @@ enum class Fault {
   address_goes_back, // lower than the address after an end label
   gap_without_fill,  // higher after an end label, and no way to fill it
   past_target_end,   // --patch: a region that starts past the target's end
+  // --to: the ";@" lines (image_notes.h), and the addresses an image holds.
+  bad_start,          // ";@start" without an address of 32 bits
+  bad_header,         // ";@header" without a text or hex bytes
+  second_note,        // a second ";@start" or ";@header"
+  header_too_long,    // more bytes than an S0 record holds
+  past_address_limit, // a byte past FFFFFFFF
 };
 
 // The first token of a line that is no byte value, or an address label

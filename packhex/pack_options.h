@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "image_records.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,16 @@
 
 // The codes of packhex's own options, as the reader hands them on.
 namespace pack_option {
-enum : int { check_addresses = kFirstOwnOption, origin, buffered, fill, patch };
+enum : int {
+  check_addresses = kFirstOwnOption,
+  origin,
+  buffered,
+  fill,
+  patch,
+  to,
+  record_size,
+  lf
+};
 } // namespace pack_option
 
 // In this order in --help, and in the usage line of an ambiguous
@@ -26,6 +36,11 @@ inline constexpr auto kPackOptions = option_table({
      "заполнять пропуски между адресами байтом HH"},
     {"patch", pack_option::patch, "",
      "вписать байты по их адресам в имеющийся файл"},
+    {"to", pack_option::to, "FORMAT",
+     "писать образ: ihex (Intel HEX) или srec (S-записи)"},
+    {"record-size", pack_option::record_size, "N",
+     "байтов в записи образа, до 255 (16; с --to)"},
+    {"lf", pack_option::lf, "", "конец строки записей - LF (с --to)"},
 });
 
 struct PackSettings {
@@ -38,12 +53,17 @@ struct PackSettings {
   // --patch: the bytes written at their places into the existing output,
   // their addresses less the origin (0 unless given) its offsets.
   bool patch = false;
+  // --to=ihex|srec: the records of an image instead of the bytes, with
+  // --record-size=N bytes a data record at most and --lf line ends.
+  ImageFormat to = ImageFormat::binary;
+  std::size_t record_size = 16;
+  bool lf = false;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
-// names, and gives packhex's own options: --fill and --patch imply
-// --check-addresses, --origin needs one of them, and --fill does not go
-// with --patch.
+// names, and gives packhex's own options: --fill, --patch and --to imply
+// --check-addresses, --origin needs one of them, --fill does not go with
+// --patch, nor --to with --patch; --record-size and --lf need --to.
 PackSettings read_pack_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);
