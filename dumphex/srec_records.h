@@ -1,0 +1,21 @@
+// Motorola S-records read into an image: S0 (header), S1, S2 and S3 (data
+// at 16-, 24- and 32-bit addresses), S5 and S6 (the count of data records
+// before them), S7, S8 and S9 (the start address, and the end), every one
+// checked.
+#pragma once
+
+#include "memory_image.h"
+
+#include <optional>
+#include <string_view>
+
+// Reads the records of `text` into the image; the fault of the first bad
+// record: a start that is not "S", a type of none of these, a character
+// that is no hex digit, a count the line does not hold, a checksum that
+// does not match, bytes past the record's addresses, a byte another record
+// gave another value, a count record that does not match, a second header,
+// a record after the end record, or no end record. Empty lines pass. A
+// start address of 0 is taken as none, as writers put 0 where there is
+// none. Throws std::bad_alloc where the image does not fit.
+std::optional<RecordFault> read_srec(std::string_view text,
+                                     MemoryImage &image);
