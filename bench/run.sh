@@ -22,6 +22,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 reps=${REPS:-11}
 reps_small=${REPS_SMALL:-101}
+# The floors write the Russian screen of the C locale, so the programs are
+# timed on it whatever the caller's locale.
+# shellcheck disable=SC2046 # one name a word
+unset LANGUAGE LANG $(compgen -e | grep '^LC_' || true)
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DHEXPAIR_TESTS=OFF \
   >/dev/null

@@ -25,18 +25,26 @@ enum : int {
 // In this order in --help, and in the usage line of an ambiguous
 // abbreviation after the shared ones.
 inline constexpr auto kDumpOptions = option_table({
-    {"exact", dump_option::exact, "", "последняя строка - только байты файла"},
+    {"exact", dump_option::exact, "", "последняя строка - только байты файла",
+     "the last line holds only the file's bytes"},
     {"addresses", dump_option::addresses, "",
-     "адрес в начале каждой строки (/0100:)"},
+     "адрес в начале каждой строки (/0100:)",
+     "the address at the start of each line (/0100:)"},
     {"origin", dump_option::origin, "HEX",
-     "адрес первого байта (с --addresses)"},
-    {"ascii", dump_option::ascii, "", "байты строки ещё и текстом (; |Hello|)"},
+     "адрес первого байта (с --addresses)",
+     "the address of the first byte (with --addresses)"},
+    {"ascii", dump_option::ascii, "", "байты строки ещё и текстом (; |Hello|)",
+     "the line's bytes as text too (; |Hello|)"},
     {"skip", dump_option::skip, "N",
-     "пропустить N байтов файла (0x10, 4K, 1M, 1G)"},
-    {"length", dump_option::length, "L", "не больше L байтов"},
-    {"lf", dump_option::lf, "", "конец строки - LF вместо CR LF"},
+     "пропустить N байтов файла (0x10, 4K, 1M, 1G)",
+     "skip N bytes of the file (0x10, 4K, 1M, 1G)"},
+    {"length", dump_option::length, "L", "не больше L байтов",
+     "dump at most L bytes"},
+    {"lf", dump_option::lf, "", "конец строки - LF вместо CR LF",
+     "end lines with LF instead of CR LF"},
     {"buffered", dump_option::buffered, "",
-     "читать и писать большими кусками (быстрее)"},
+     "читать и писать большими кусками (быстрее)",
+     "read and write in large pieces (faster)"},
 });
 
 struct DumpSettings {

@@ -6,10 +6,20 @@
 namespace {
 const Program kDumphex{
     .name = "dumphex",
-    .description1 = "  Программа трансляции двоичных кодов в",
-    .description2 = "          текстовый формат.",
-    .usage_format = "Формат: DUMPHEX filename1 filename2",
-    .usage_input = "        filename1 - имя исходного двоичного файла",
+    .russian =
+        {
+            .description1 = "  Программа трансляции двоичных кодов в",
+            .description2 = "          текстовый формат.",
+            .usage_format = "Формат: DUMPHEX filename1 filename2",
+            .usage_input = "        filename1 - имя исходного двоичного файла",
+        },
+    .english =
+        {
+            .description1 = "  Converts binary machine code",
+            .description2 = "          into a text format.",
+            .usage_format = "Usage: dumphex [OPTION]... INPUT OUTPUT",
+            .usage_input = "        INPUT  - the name of the binary file",
+        },
     .options = kDumpOptions.entries,
     .line_reserve = pass_room(kRecordDump),
 };

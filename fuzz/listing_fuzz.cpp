@@ -72,7 +72,8 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
       PendingBytes pending;
       if (take_lines({line, true}, pending, 1, {}).fault) std::abort();
       if (pending_view(pending) != *bytes) std::abort();
-      if (model_listing(line + "\n").written != *bytes) std::abort();
+      if (model_listing(line + "\n", a_line_alone()).written != *bytes)
+        std::abort();
     }
     before = end - at;
     at = end + 1;
@@ -160,6 +161,63 @@ void check_addresses(const std::uint8_t *data, std::size_t size) {
   }
 }
 
+// The input as another tool lists it, made here as that tool would: xxd
+// with groups of `group` bytes, hexdump -C with its length line, or plain
+// pairs of `width` a line.
+std::string as_form(Dialect d, std::string_view bytes, std::size_t group) {
+  std::string listing;
+  char piece[32];
+  const std::size_t width = d == Dialect::plain ? 30 : 16;
+  for (std::size_t at = 0; at < bytes.size(); at += width) {
+    if (d == Dialect::xxd) {
+      std::snprintf(piece, sizeof piece, "%08zx: ", at);
+    } else if (d == Dialect::hexdump) {
+      std::snprintf(piece, sizeof piece, "%08zx  ", at);
+    } else {
+      piece[0] = '\0';
+    }
+    listing += piece;
+    for (std::size_t i = at; i < at + width && i < bytes.size(); ++i) {
+      std::snprintf(piece, sizeof piece, "%02x",
+                    static_cast<unsigned char>(bytes[i]));
+      listing += piece;
+      if (d != Dialect::plain && (i - at + 1) % group == 0) listing += ' ';
+    }
+    if (d == Dialect::xxd) listing += "  text 41 42";
+    if (d == Dialect::hexdump) listing += " |text|";
+    listing += '\n';
+  }
+  if (d == Dialect::hexdump) {
+    std::snprintf(piece, sizeof piece, "%08zx\n", bytes.size());
+    listing += piece;
+  }
+  return listing;
+}
+
+// Other tools' listings: any bytes read in each form end in a defined
+// outcome, the same with --buffered; the input listed in each form gives
+// itself back.
+void check_other_forms(const std::uint8_t *data, std::size_t size) {
+  static const std::string in = scratch_path("listing");
+  static const std::string form = scratch_path("form");
+  static const std::string out = scratch_path("from_form");
+  static const std::string buffered = scratch_path("from_form.buffered");
+  const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+  for (Dialect d : {Dialect::xxd, Dialect::plain, Dialect::hexdump}) {
+    int status = pack_file({.dialect = d}, in, out);
+    if (status != 0 && status != 1) std::abort();
+    if (pack_file({.buffered = true, .dialect = d}, in, buffered) != status)
+      std::abort();
+    if (status == 0 && get_file(out) != get_file(buffered)) std::abort();
+    const std::string listing =
+        as_form(d, bytes, size > 0 ? data[0] % 4 + 1 : 2);
+    put_file(form, reinterpret_cast<const std::uint8_t *>(listing.data()),
+             listing.size());
+    if (pack_file({.dialect = d}, form, out) != 0) std::abort();
+    if (get_file(out) != bytes) std::abort();
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -173,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (status != expected.status) std::abort();
   if (get_file(out) != expected.written) std::abort();
   check_addresses(data, size);
+  check_other_forms(data, size);
   check_dump_shaped_lines(data, size);
   check_buffered(data, size);
   return 0;

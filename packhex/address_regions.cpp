@@ -84,6 +84,35 @@ std::optional<std::uint64_t> line_label_address(std::string_view line) {
   return label_address(token);
 }
 
+LabelVerdict judge_offset(const Regions &r, std::optional<std::uint64_t> offset,
+                          const LineFault &token, std::uint64_t address) {
+  LabelVerdict v;
+  v.token = token;
+  v.address = offset;
+  auto fault = [&](Fault kind) {
+    v.fault = {token.column, token.length, kind};
+    return v;
+  };
+  if (!offset) return fault(Fault::offset_mismatch);
+  if (!r.origin_known) {
+    v.moves = true;
+    v.to = *offset;
+  } else if (*offset != address) {
+    if (*offset < address) return fault(Fault::offset_mismatch);
+    if (!r.repeated.empty()) {
+      v.repeat = true;
+    } else if (!r.region_ended) {
+      return fault(Fault::offset_mismatch);
+    } else if (!r.gaps_allowed) {
+      return fault(Fault::gap_without_fill);
+    }
+    v.moves = v.gap = true;
+    v.from = address;
+    v.to = *offset;
+  }
+  return v;
+}
+
 void moved(Regions &r) {
   r.origin_known = true;
   r.region_ended = false;

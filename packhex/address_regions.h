@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct Regions {
@@ -27,6 +28,11 @@ struct Regions {
   // since; and whether a gap closed up was told, once a run.
   std::optional<std::uint64_t> end_label;
   bool gap_told = false;
+  // Other tools' listings: after a "*" line, what fills the gap up to the
+  // next offset, over and over (a zero for xxd, the line before it for
+  // hexdump); and the bytes of the last line, for that.
+  std::string repeated;
+  std::string line_before;
 };
 
 // The regions of a pass: checked or not, gaps allowed or not, and the
@@ -44,6 +50,8 @@ struct LabelVerdict {
   bool gap = false;
   // Unchecked: a gap after an end label, closed up, to be told.
   bool closed_gap = false;
+  // The gap is filled with the regions' `repeated` bytes.
+  bool repeat = false;
   std::uint64_t from = 0, to = 0;
   // The label token in its line, for a fault or a gap told.
   LineFault token;
@@ -61,6 +69,12 @@ LabelVerdict judge_label(const Regions &r, std::string_view line,
 // The address of the address label that begins the line; none where the
 // line begins with another token, a name, or a value over 64 bits.
 std::optional<std::uint64_t> line_label_address(std::string_view line);
+
+// Judges the offset of a line of another tool's listing as an address
+// label: every one is checked; after a "*" line a higher one leaves a gap
+// that the bytes before repeat into.
+LabelVerdict judge_offset(const Regions &r, std::optional<std::uint64_t> offset,
+                          const LineFault &token, std::uint64_t address);
 
 // The pass went on at the verdict's `to`.
 void moved(Regions &r);

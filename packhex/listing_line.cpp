@@ -58,7 +58,16 @@ TokenByte token_byte(std::string_view token) {
 }
 
 const char *fault_reason(Fault kind) {
-  return kind == Fault::value_over_ff ? "value over FF" : "not a hex digit";
+  switch (kind) {
+  case Fault::value_over_ff:
+    return "value over FF";
+  case Fault::odd_hex_digits:
+    return "an odd number of hex digits";
+  case Fault::not_an_offset:
+    return "not an offset";
+  default:
+    return "not a hex digit";
+  }
 }
 
 std::string_view shown_token(std::string_view token, TokenBuffer &buffer) {

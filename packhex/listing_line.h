@@ -20,6 +20,12 @@ enum class Fault {
   address_goes_back, // lower than the address after an end label
   gap_without_fill,  // higher after an end label, and no way to fill it
   past_target_end,   // --patch: a region that starts past the target's end
+  // Other tools' listings (other_listings.h).
+  odd_hex_digits,  // a token of hex digits not in pairs
+  not_an_offset,   // a line that does not begin with its offset
+  offset_mismatch, // an offset that is not the address of the line's first
+                   // byte
+  utf16_text,      // the listing is UTF-16 text
   // --to: the ";@" lines (image_notes.h), and the addresses an image holds.
   bad_start,          // ";@start" without an address of 32 bits
   bad_header,         // ";@header" without a text or hex bytes

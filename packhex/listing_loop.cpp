@@ -76,6 +76,7 @@ struct Pass {
   std::uint64_t address = 0;
   std::uint64_t line_number = 0; // of the last line taken
   Regions regions;
+  Dialect dialect = Dialect::hexpair;
   bool marks = true;  // a mark a block; with --patch, a region written
   bool notes = false; // --to: the ";@" lines are read
   // --to: the first address past the image's, which no byte reaches.
@@ -123,7 +124,7 @@ LinesTaken take(const Lines &lines, Pass &pass, std::size_t block,
                 const OpenFile &input) {
   try {
     return take_lines(lines, pass.pending, block,
-                      {&pass.regions, pass.address, pass.notes});
+                      {&pass.regions, pass.address, pass.dialect, pass.notes});
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
@@ -142,6 +143,24 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block) {
   return t;
 }
 
+// The address in as many hex digits as `like` has, at least, and in its
+// case: how an offset of another tool's listing is written.
+std::string_view digits_as(std::uint64_t address, std::string_view like,
+                           AddressBuffer &room) {
+  std::string_view digits = address_digits(address, room);
+  std::size_t zeros =
+      like.size() > digits.size() ? like.size() - digits.size() : 0;
+  char *start = room.data() + (room.size() - digits.size());
+  // Lower case, as both tools write them by default, unless the offset
+  // shows upper-case letters (xxd -u).
+  const bool lower = like.find_first_of("ABCDEF") == std::string_view::npos;
+  for (char *c = start; c != room.data() + room.size(); ++c)
+    if (lower && *c >= 'A' && *c <= 'F') *c = static_cast<char>(*c - 'A' + 'a');
+  while (zeros-- > 0 && start != room.data())
+    *--start = '0';
+  return {start, static_cast<std::size_t>(room.data() + room.size() - start)};
+}
+
 // The message on the screen, and on standard error the form that editors
 // and build tools jump to: "FILE:LINE:COLUMN: error: ...". `address` is
 // where the line starts, for a label that names another address. At most
@@ -151,7 +170,7 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block) {
                                 std::string_view line, const LineFault &fault,
                                 std::uint64_t address) {
   Console &c = run.console;
-  print_item(c, "Неверный ввод в строке -");
+  print_item(c, screen_texts(run.language).invalid_input);
   print_number(c, static_cast<long long>(line_number));
   end_line(c);
   NumberBuffer line_digits, column_digits;
@@ -216,6 +235,19 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block) {
     print_diagnostic(c, {file_name, ":", line_text, ":", column,
                          ": error: a header of more bytes than the 252 an "
                          "S0 record holds"});
+    break;
+  case Fault::offset_mismatch: {
+    std::string_view offset = fault_token(fault, line);
+    if (offset.ends_with(':')) offset.remove_suffix(1);
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: offset ", offset, " but the line starts at ",
+                         digits_as(address, offset, gap_digits)});
+    break;
+  }
+  case Fault::utf16_text:
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: the listing is UTF-16 text; save it as "
+                         "UTF-8 or ASCII"});
     break;
   default:
     print_diagnostic(c, {file_name, ":", line_text, ":", column,
@@ -282,6 +314,7 @@ int pack_listing(Run &run, const PackSettings &settings,
   pass.marks = !settings.patch;
   pass.notes = image;
   if (image) pass.limit = kImageAddressEnd;
+  pass.dialect = settings.dialect;
   bool last = open_files(run, names, settings, files, pace.chunk);
   LineInput &input = files.input;
   PlacedBytes &output = files.output;
@@ -289,8 +322,19 @@ int pack_listing(Run &run, const PackSettings &settings,
   const bool write_before_wait =
       pace.write_before_wait &&
       !S_ISREG(stat_of(input.file, at::open_input).st_mode);
-  if (last) write_block(run, output, pass); // an empty listing
   int status = kExitSuccess;
+  // A listing saved as UTF-16 is no listing of any form: its NULs would be
+  // separators, and it would pack wrong.
+  const std::size_t start = std::min(input.chunk_length, kReadChunkSize);
+  if (!last &&
+      is_utf16_text({reinterpret_cast<const char *>(input.chunk.data()) +
+                         input.chunk_position,
+                     start - std::min(start, input.chunk_position)})) {
+    report_fault(run, names.input, 1, {}, {1, 0, Fault::utf16_text}, 0);
+    close_after_fault(run, files);
+    return kExitInvalidInput;
+  }
+  if (last) write_block(run, output, pass); // an empty listing
   // The end-of-input test, and the last block where the input ends there.
   // Whatever is converted goes out before the test waits; that block is
   // the last one where the input ends then.
@@ -316,13 +360,22 @@ int pack_listing(Run &run, const PackSettings &settings,
       pass.regions.gap_told = true;
       return true;
     }
-    if (!fault && v.gap && settings.fill && pass.limit && v.to > *pass.limit)
+    if (!fault && v.gap && (v.repeat || settings.fill) && pass.limit &&
+        v.to > *pass.limit)
       fault = {v.token.column, v.token.length, Fault::past_address_limit};
-    if (!fault && v.gap && settings.fill) {
+    if (!fault && v.gap && (v.repeat || settings.fill)) {
+      // The gap's bytes are the listing's: the fill byte, or the bytes
+      // that another tool's "*" line repeats, a block at a time.
+      const std::string fill =
+          v.repeat ? pass.regions.repeated
+                   : std::string(1, static_cast<char>(*settings.fill));
+      std::size_t phase = 0;
       for (std::uint64_t gap = v.to - v.from; gap > 0;) {
         std::size_t n = static_cast<std::size_t>(
             std::min<std::uint64_t>(gap, pace.block - pass.pending.size));
-        std::memset(room_for(pass.pending, n), *settings.fill, n);
+        char *at = room_for(pass.pending, n);
+        for (std::size_t i = 0; i < n; ++i, phase = (phase + 1) % fill.size())
+          at[i] = fill[phase];
         pass.pending.size += n;
         gap -= n;
         if (pass.pending.size >= pace.block) write_block(run, output, pass);

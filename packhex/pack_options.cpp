@@ -80,11 +80,20 @@ PackSettings read_pack_command_line(CommandLine &command,
     case pack_option::lf:
       settings.lf = true;
       break;
+    case pack_option::from:
+      if (std::optional<Dialect> d = dialect_named(command.value))
+        settings.dialect = *d;
+      else
+        refuse(command, "invalid form '", command.value,
+               "': xxd, plain or hexdump");
+      break;
     }
   }
   const bool to = settings.to != ImageFormat::binary;
+  const bool offsets =
+      settings.dialect == Dialect::xxd || settings.dialect == Dialect::hexdump;
   if (settings.origin && !settings.check_addresses && !settings.fill &&
-      !settings.patch && !to)
+      !settings.patch && !offsets && !to)
     refuse_without(command, "origin", "check-addresses");
   if (settings.fill && settings.patch)
     refuse(command, "option '--fill' does not go with '", "--patch",
@@ -96,7 +105,8 @@ PackSettings read_pack_command_line(CommandLine &command,
   if (record_size.data() && to)
     check_record_size(command, record_size, settings);
   if (settings.lf && !to) refuse_without(command, "lf", "to");
-  settings.check_addresses |= settings.fill.has_value() || settings.patch || to;
+  settings.check_addresses |=
+      settings.fill.has_value() || settings.patch || offsets || to;
   finish_reading(command);
   return settings;
 }

@@ -28,10 +28,55 @@ bool judged(const Regions *r, std::string_view line) {
   return r && (r->checked || r->end_label) && may_have_label(line);
 }
 
+// The lines of another tool's listing, a line at a time by its form, each
+// offset judged before the line's bytes are taken.
+LinesTaken take_other_lines(const Lines &lines, PendingBytes &pending,
+                            std::size_t block, const LabelCheck &check) {
+  Regions &r = *check.regions;
+  LinesTaken t;
+  std::size_t at = 0;
+  while (lines.alone ? t.lines == 0
+                     : pending.size < block && at < lines.text.size()) {
+    const Lines rest{lines.text.substr(at), lines.alone};
+    const std::size_t end =
+        rest.alone ? rest.text.size() : line_end_at(rest, 0);
+    const std::size_t next = next_line_start(rest, end);
+    if (next == kNoNextLine) break;
+    const std::string_view line = rest.text.substr(0, end);
+    char *out = room_for(pending, line.size() / 2 + 1);
+    OtherLine o = read_other_line(check.dialect, line, out);
+    t.fault = o.fault;
+    if (!t.fault && o.has_offset) {
+      t.label = judge_offset(r, o.offset, o.offset_token,
+                             check.first_pending + pending.size);
+      t.fault = t.label.fault;
+    }
+    if (t.fault || t.label.moves) {
+      t.stopped_at = line;
+      break;
+    }
+    if (o.star) {
+      r.repeated =
+          check.dialect == Dialect::xxd ? std::string(1, '\0') : r.line_before;
+    } else if (o.bytes > 0) {
+      bytes_came(r);
+      r.repeated.clear();
+      if (check.dialect == Dialect::hexdump) r.line_before.assign(out, o.bytes);
+    }
+    pending.size += o.bytes;
+    at += next;
+    ++t.lines;
+  }
+  t.characters = at;
+  return t;
+}
+
 } // namespace
 
 LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
                       std::size_t block, const LabelCheck &check) {
+  if (check.dialect != Dialect::hexpair)
+    return take_other_lines(lines, pending, block, check);
   const std::span<const FastWay> ways = fast_ways();
   Regions *const regions = check.regions;
   LinesTaken t;

@@ -7,6 +7,7 @@
 #include "address_regions.h"
 #include "fast_ways.h"
 #include "listing_line.h"
+#include "other_listings.h"
 #include "pending_bytes.h"
 
 #include <cstddef>
@@ -19,6 +20,9 @@
 struct LabelCheck {
   Regions *regions = nullptr;
   std::uint64_t first_pending = 0;
+  // The lines of another tool's listing (--from) each give their offset
+  // and bytes by its form; regions are needed then.
+  Dialect dialect = Dialect::hexpair;
   // --to: a ";@" line of the image (image_notes.h) ends the run.
   bool notes = false;
 };

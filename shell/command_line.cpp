@@ -106,7 +106,10 @@ int next_option(CommandLine &c) {
 void finish_reading(CommandLine &c) {
   if (decided(c)) return;
   if (c.argc - optind != 2) {
-    refuse(c, "two file names are needed; see '", c.program, " --help'");
+    // The man page is named too: --help is Russian in the C locale.
+    c.request = Request::usage;
+    c.problem = {"two file names are needed; try '", c.program,
+                 " --help' or 'man ", c.program, "'"};
     return;
   }
   c.input = c.argv[optind];

@@ -25,7 +25,8 @@ struct LineBuilder {
 
 } // namespace
 
-std::string_view help_line(const OptionEntry &o, HelpLine &room) {
+std::string_view help_line(const OptionEntry &o, Language language,
+                           HelpLine &room) {
   LineBuilder line{room};
   if (o.code < kFirstOwnOption) {
     const char letter[] = {' ', ' ', '-', static_cast<char>(o.code), ',', ' '};
@@ -41,6 +42,6 @@ std::string_view help_line(const OptionEntry &o, HelpLine &room) {
   }
   // The names are ASCII, so bytes are columns here.
   line.add_blanks(line.size < kWordsColumn ? kWordsColumn - line.size : 1);
-  line.add(o.help);
+  line.add(language == Language::english ? o.help_en : o.help_ru);
   return {room.data(), line.size};
 }

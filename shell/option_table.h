@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console.h"
+#include "language.h"
 
 #include <array>
 #include <cstddef>
@@ -13,22 +14,25 @@
 // One option: the long name, the code the reader hands to the program (for
 // an option with a short form, its letter), the name of its value in --help
 // ("HEX" for --origin=HEX; empty where it takes none) and the words of its
-// help line.
+// help line, in Russian and in English.
 struct OptionEntry {
   const char *name;
   int code;
   std::string_view value;
-  std::string_view help;
+  std::string_view help_ru;
+  std::string_view help_en;
 };
 
 // The options every program takes: -q comes before the program's own in
 // --help, -h and -V after them; getopt_long's table has all three first.
 inline constexpr OptionEntry kSharedFirst[] = {
-    {"quiet", 'q', "", "ничего не выводить на экран"},
+    {"quiet", 'q', "", "ничего не выводить на экран",
+     "print nothing on the screen"},
 };
 inline constexpr OptionEntry kSharedLast[] = {
-    {"help", 'h', "", "этот текст"},
-    {"version", 'V', "", "версия программы"},
+    {"help", 'h', "", "этот текст", "display this help and exit"},
+    {"version", 'V', "", "версия программы",
+     "output version information and exit"},
 };
 constexpr std::size_t kSharedCount =
     std::size(kSharedFirst) + std::size(kSharedLast);
@@ -80,5 +84,6 @@ option_table(const OptionEntry (&own)[N]) {
 using HelpLine = std::array<char, 4 * kLineWidth>;
 // The option's line in --help: its letter ("  -q, ", six blanks where it has
 // none), "--name", "=VALUE", blanks up to the column of the words (one at
-// least) and the words.
-std::string_view help_line(const OptionEntry &o, HelpLine &room);
+// least) and the words in the language.
+std::string_view help_line(const OptionEntry &o, Language language,
+                           HelpLine &room);

@@ -12,11 +12,21 @@
 
 namespace {
 
-// The programs' own reasons for refusing an output.
+// The programs' own reasons for refusing an output. Standard output as the
+// output is refused for the screen's sake, so the reason says how to have
+// it: the output that may not be a terminal is packhex's bytes, any other
+// dumphex's listing.
 constexpr const char *kSameFile = "the output names the input file";
-constexpr const char *kScreenFile = "standard output is the output file";
+constexpr const char *kScreenFileListing =
+    "standard output is the output file; give -q to write the listing there";
+constexpr const char *kScreenFileBytes =
+    "standard output is the output file; give -q to write the bytes there";
 constexpr const char *kErrorsFile = "standard error is the output file";
 constexpr const char *kTerminal = "the output is a terminal";
+
+const char *screen_file(const OutputRule &rule) {
+  return rule.no_terminal ? kScreenFileBytes : kScreenFileListing;
+}
 
 // The names by which a program opens its standard output again.
 bool names_standard_output(std::string_view name) {
@@ -77,7 +87,8 @@ void refuse_terminal(OutputFile &f, const OutputRule &rule) {
   bool screen = device == terminal_device(STDOUT_FILENO);
   if (rule.no_terminal && (screen || device == controlling_terminal()))
     refuse(f, kTerminal, rule.terminal);
-  if (screen && !rule.screen_is_free) refuse(f, kScreenFile, rule.terminal);
+  if (screen && !rule.screen_is_free)
+    refuse(f, screen_file(rule), rule.terminal);
 }
 
 void write_pieces(OutputFile &f, iovec *pieces, int count,
@@ -97,7 +108,7 @@ void open_for_writing(OutputFile &f, const std::string &name,
     f.file.name = name;
     if (rule.no_terminal && terminal_device(STDOUT_FILENO))
       refuse(f, kTerminal, rule.terminal);
-    if (!rule.screen_is_free) refuse(f, kScreenFile, rule.open);
+    if (!rule.screen_is_free) refuse(f, screen_file(rule), rule.open);
     take_standard_stream(f.file, name, STDOUT_FILENO, rule.open);
   } else {
     // A FIFO with no reader is refused (ENXIO) rather than waited on.
@@ -114,7 +125,7 @@ void open_for_writing(OutputFile &f, const std::string &name,
   if (input_known && same_file(in, out)) refuse(f, kSameFile, rule.open);
   if (!through_screen && S_ISCHR(out.st_mode)) refuse_terminal(f, rule);
   if (!rule.screen_is_free && stream_holds(STDOUT_FILENO, out))
-    refuse(f, kScreenFile, rule.open);
+    refuse(f, screen_file(rule), rule.open);
   if (stream_holds(STDERR_FILENO, out)) refuse(f, kErrorsFile, rule.open);
   f.stream = !S_ISREG(out.st_mode);
   // Standard output is written where the caller left it, as >> asks. An

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -35,51 +36,64 @@ void print_line(Console &c, std::string_view text) {
   end_line(c);
 }
 
+const ProgramTexts &own_texts(const Program &program, Language language) {
+  return language == Language::english ? program.english : program.russian;
+}
+
 // The banner, the description and an empty line.
-void print_start(Console &c, const Program &program) {
-  print_item(c, "Проект ");
+void print_start(Run &run, const Program &program) {
+  Console &c = run.console;
+  const ScreenTexts &texts = screen_texts(run.language);
+  print_item(c, texts.project);
   print_item(c, "\"");
   print_item(c, "hexpair");
   print_item(c, "\"");
-  print_item(c, ", версия " HEXPAIR_VERSION);
+  print_item(c, texts.version);
   end_line(c);
-  print_line(c, program.description1);
-  print_line(c, program.description2);
+  const ProgramTexts &own = own_texts(program, run.language);
+  print_line(c, own.description1);
+  print_line(c, own.description2);
   end_line(c);
 }
 
-void print_usage(Console &c, const Program &program) {
+void print_usage(Run &run, const Program &program) {
+  Console &c = run.console;
+  const ScreenTexts &texts = screen_texts(run.language);
+  const ProgramTexts &own = own_texts(program, run.language);
   end_line(c);
-  print_line(c, program.usage_format);
-  print_line(c, "   где:");
-  print_line(c, program.usage_input);
-  print_line(c, "                    с машинными кодами");
-  print_line(c, "        filename2 - имя выходного файла в который");
-  print_line(c, "                    осуществляется вывод");
+  print_line(c, own.usage_format);
+  print_line(c, texts.where);
+  print_line(c, own.usage_input);
+  print_line(c, texts.input_more);
+  print_line(c, texts.output);
+  print_line(c, texts.output_more);
   end_line(c);
 }
 
 // --help: the usage text and the options; not a run, so the screen is not
 // cleared.
-void print_help(Console &c, const Program &program) {
-  print_start(c, program);
-  print_usage(c, program);
-  print_line(c, "Ключи:");
+void print_help(Run &run, const Program &program) {
+  Console &c = run.console;
+  print_start(run, program);
+  print_usage(run, program);
+  print_line(c, screen_texts(run.language).options);
   HelpLine room;
   for (const OptionEntry &o : program.options)
-    print_line(c, help_line(o, room));
+    print_line(c, help_line(o, run.language, room));
   end_line(c);
 }
 
-void print_announcement(Console &c, const FileNames &names, NameBuffer &room) {
+void print_announcement(Run &run, const FileNames &names) {
+  Console &c = run.console;
+  const ScreenTexts &texts = screen_texts(run.language);
   end_line(c);
-  print_item(c, "Файл ");
-  print_item(c, shown_name(names.input, c.terminal, room));
-  print_item(c, " транслируется в файл ");
-  print_item(c, shown_name(names.output, c.terminal, room));
+  print_item(c, texts.file);
+  print_item(c, shown_name(names.input, c.terminal, run.name_buffer));
+  print_item(c, texts.into);
+  print_item(c, shown_name(names.output, c.terminal, run.name_buffer));
   end_line(c);
   end_line(c);
-  print_line(c, "Трансляция");
+  print_line(c, texts.converting);
 }
 
 void print_version(const Console &c, const Program &program) {
@@ -99,12 +113,12 @@ std::optional<int> answer_request(Run &run, const Program &program,
     print_version(c, program);
     return kExitSuccess;
   case Request::help:
-    print_help(c, program);
+    print_help(run, program);
     return kExitSuccess;
   case Request::usage: {
     clear_screen(c);
-    print_start(c, program);
-    print_usage(c, program);
+    print_start(run, program);
+    print_usage(run, program);
     // The argument in the problem is shown as a name is: it may hold any
     // byte.
     const auto &p = command.problem;
@@ -122,8 +136,8 @@ std::optional<int> answer_request(Run &run, const Program &program,
   }
   names = {std::string(command.input), std::string(command.output)};
   clear_screen(c);
-  print_start(c, program);
-  print_announcement(c, names, run.name_buffer);
+  print_start(run, program);
+  print_announcement(run, names);
   return std::nullopt;
 }
 
@@ -236,6 +250,9 @@ std::optional<int> start_run(Run &run, const Program &program,
   // standard output must not end the run.
   install_signal_handlers();
   run.program = program.name;
+  // The environment alone, read once: no file is opened for it.
+  run.language = language_from(
+      [](const char *name) -> const char * { return std::getenv(name); });
   run.quiet = command.quiet;
   run.console.terminal = isatty(run.console.fd) != 0;
   keep_streams_off_files(run.console, command);

@@ -4,6 +4,8 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "language.h"
+#include "screen_texts.h"
 #include "shown_text.h"
 #include "stop.h"
 
@@ -18,6 +20,7 @@
 // its files itself.
 struct Run {
   std::string_view program; // its name, for lines on standard error
+  Language language = Language::russian; // of the screen, chosen at start
   Console console;
   bool quiet = false;     // -q
   std::string line;       // a dump line, or a listing line gathered from chunks
@@ -30,12 +33,17 @@ template <typename Settings>
 using Conversion = int (*)(Run &run, const Settings &settings,
                            const FileNames &names);
 
-// What sets one program apart from the other, besides its options.
-struct Program {
-  std::string_view name;                       // "dumphex"
+// A program's own words on the screen, in one language.
+struct ProgramTexts {
   std::string_view description1, description2; // under the banner
   std::string_view usage_format; // "Формат: DUMPHEX filename1 filename2"
   std::string_view usage_input;  // the line that says what filename1 holds
+};
+
+// What sets one program apart from the other, besides its options.
+struct Program {
+  std::string_view name; // "dumphex"
+  ProgramTexts russian, english;
   std::span<const OptionEntry> options; // its table's, in --help's order
   std::size_t line_reserve; // taken before the first step, or the run ends
 };

@@ -159,15 +159,14 @@ TEST(Quiet, StandardStreamsCarryTheData) {
 TEST(StandardStreams, AsTheOutputFileAreRefused) {
   struct Case {
     const char *name;
-    int stream;      // redirected onto the output file
-    bool append;     // >> rather than >
-    std::string why; // on standard error, unless that is the file
+    int stream;  // redirected onto the output file
+    bool append; // >> rather than >
   };
   const std::vector<Case> cases = {
-      {"> out", STDOUT_FILENO, false, "standard output is the output file"},
-      {">> out", STDOUT_FILENO, true, "standard output is the output file"},
-      {"2> out", STDERR_FILENO, false, ""},
-      {"2>> out", STDERR_FILENO, true, ""},
+      {"> out", STDOUT_FILENO, false},
+      {">> out", STDOUT_FILENO, true},
+      {"2> out", STDERR_FILENO, false},
+      {"2>> out", STDERR_FILENO, true},
   };
   for (const ProgramUnderTest *p : {&dumphex(), &packhex()}) {
     for (const Case &c : cases) {
@@ -189,7 +188,7 @@ TEST(StandardStreams, AsTheOutputFileAreRefused) {
         EXPECT_EQ(r.screen,
                   announced(*p, "in", "out") + error_report_text(75, position));
       } else {
-        EXPECT_EQ(r.errors, p->name + ": out: " + c.why + "\n");
+        EXPECT_EQ(r.errors, p->name + ": out: " + stdout_refusal(*p) + "\n");
       }
       EXPECT_EQ(read_file(dir / "out"), c.append ? "precious" : "");
     }
@@ -204,13 +203,14 @@ TEST(StandardStreams, DashWithoutQuietIsRefusedAndShowsNothing) {
   RunResult piped = run_in(dir, packhex(), {"in", "-"});
   EXPECT_EQ(piped.status, 75);
   EXPECT_EQ(piped.screen, "");
-  EXPECT_EQ(piped.errors, "packhex: -: standard output is the output file\n");
+  EXPECT_EQ(piped.errors, "packhex: -: standard output is the output file; "
+                          "give -q to write the bytes there\n");
   RunOptions options = in_folder(dir.path());
   options.errors_to_screen = true;
   RunResult terminal = run_on_terminal(dumphex().exe, {"in", "-"}, options);
   EXPECT_EQ(terminal.status, 75);
-  EXPECT_EQ(terminal.screen,
-            "dumphex: -: standard output is the output file\n");
+  EXPECT_EQ(terminal.screen, "dumphex: -: standard output is the output "
+                             "file; give -q to write the listing there\n");
 }
 
 // A character device is never the output file for this rule: /dev/null
@@ -334,7 +334,7 @@ TEST(StandardStreams, ATerminalAsTheOutput) {
     std::string refusal;   // on standard error; none: the run goes on
     int position;          // of the report, where the screen shows it
   };
-  const std::string stdout_file = "standard output is the output file";
+  const std::string stdout_file = stdout_refusal(dumphex());
   const std::string terminal = "the output is a terminal";
   const std::vector<Case> cases = {
       {"dumphex, /dev/tty",

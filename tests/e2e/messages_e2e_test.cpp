@@ -106,7 +106,7 @@ const std::vector<MessageCase> &message_cases() {
        packhex(),
        some_input,
        {"in", "-"},
-       "packhex: -: standard output is the output file\n",
+       "packhex: -: " + stdout_refusal(packhex()) + "\n",
        75},
       {"a full device",
        packhex(),

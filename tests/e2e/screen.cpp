@@ -3,7 +3,8 @@
 
 const ProgramUnderTest &dumphex() {
   static const ProgramUnderTest p{
-      program_under_test("HEXPAIR_DUMPHEX", DUMPHEX_PATH), "dumphex",
+      program_under_test("HEXPAIR_DUMPHEX", DUMPHEX_PATH),
+      "dumphex",
       // start
       "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
   Программа трансляции двоичных кодов в
@@ -50,13 +51,63 @@ const ProgramUnderTest &dumphex() {
   -h, --help            этот текст
   -V, --version         версия программы
 
-)"};
+)",
+      {
+          // start
+          "Project \"hexpair\", version " HEXPAIR_VERSION R"(
+  Converts binary machine code
+          into a text format.
+
+)",
+          // usage
+          "Project \"hexpair\", version " HEXPAIR_VERSION R"(
+  Converts binary machine code
+          into a text format.
+
+
+Usage: dumphex [OPTION]... INPUT OUTPUT
+   where:
+        INPUT  - the name of the binary file
+                 of machine code to read
+        OUTPUT - the name of the file that
+                 the output is written to
+
+)",
+          // --help
+          "Project \"hexpair\", version " HEXPAIR_VERSION R"(
+  Converts binary machine code
+          into a text format.
+
+
+Usage: dumphex [OPTION]... INPUT OUTPUT
+   where:
+        INPUT  - the name of the binary file
+                 of machine code to read
+        OUTPUT - the name of the file that
+                 the output is written to
+
+Options:
+  -q, --quiet           print nothing on the screen
+      --exact           the last line holds only the file's bytes
+      --addresses       the address at the start of each line (/0100:)
+      --origin=HEX      the address of the first byte (with --addresses)
+      --ascii           the line's bytes as text too (; |Hello|)
+      --skip=N          skip N bytes of the file (0x10, 4K, 1M, 1G)
+      --length=L        dump at most L bytes
+      --lf              end lines with LF instead of CR LF
+      --buffered        read and write in large pieces (faster)
+  -h, --help            display this help and exit
+  -V, --version         output version information and exit
+
+)",
+      }};
   return p;
 }
 
 const ProgramUnderTest &packhex() {
   static const ProgramUnderTest p{
-      program_under_test("HEXPAIR_PACKHEX", PACKHEX_PATH), "packhex",
+      program_under_test("HEXPAIR_PACKHEX", PACKHEX_PATH),
+      "packhex",
       // start
       "Проект \"hexpair\", версия " HEXPAIR_VERSION R"(
   Программа трансляции машинных кодов из
@@ -97,10 +148,58 @@ const ProgramUnderTest &packhex() {
       --buffered        читать и писать большими кусками (быстрее)
       --fill=HH         заполнять пропуски между адресами байтом HH
       --patch           вписать байты по их адресам в имеющийся файл
+      --from=FORM       листинг другой программы: xxd, plain, hexdump
   -h, --help            этот текст
   -V, --version         версия программы
 
-)"};
+)",
+      {
+          // start
+          "Project \"hexpair\", version " HEXPAIR_VERSION R"(
+  Converts machine code from
+      a text format into binary.
+
+)",
+          // usage
+          "Project \"hexpair\", version " HEXPAIR_VERSION R"(
+  Converts machine code from
+      a text format into binary.
+
+
+Usage: packhex [OPTION]... INPUT OUTPUT
+   where:
+        INPUT  - the name of the text file
+                 of machine code to read
+        OUTPUT - the name of the file that
+                 the output is written to
+
+)",
+          // --help
+          "Project \"hexpair\", version " HEXPAIR_VERSION R"(
+  Converts machine code from
+      a text format into binary.
+
+
+Usage: packhex [OPTION]... INPUT OUTPUT
+   where:
+        INPUT  - the name of the text file
+                 of machine code to read
+        OUTPUT - the name of the file that
+                 the output is written to
+
+Options:
+  -q, --quiet           print nothing on the screen
+      --check-addresses check address labels (/0100:) against the byte count
+      --origin=HEX      the address of the first byte (with --check-addresses)
+      --buffered        read and write in large pieces (faster)
+      --fill=HH         fill the gaps between addresses with the byte HH
+      --patch           write the bytes in place into an existing file
+      --from=FORM       another tool's listing: xxd, plain, hexdump
+  -h, --help            display this help and exit
+  -V, --version         output version information and exit
+
+)",
+      }};
   return p;
 }
 
@@ -124,4 +223,17 @@ std::string announced(const ProgramUnderTest &p, const std::string &in,
                       const std::string &out) {
   return p.start + "\nФайл " + in + " транслируется в файл " + out +
          "\n\nТрансляция\n";
+}
+
+std::string announced_in_english(const ProgramUnderTest &p,
+                                 const std::string &in,
+                                 const std::string &out) {
+  return p.english.start + "\nFile " + in + " is converted into file " + out +
+         "\n\nConverting\n";
+}
+
+std::string stdout_refusal(const ProgramUnderTest &p) {
+  return std::string("standard output is the output file; give -q to write "
+                     "the ") +
+         (p.name == "dumphex" ? "listing" : "bytes") + " there";
 }

@@ -22,7 +22,8 @@ enum class Outcome {
   output_refused, // the output name is empty
 };
 
-const std::string kTwoNames = "two file names are needed; see 'PROG --help'";
+const std::string kTwoNames =
+    "two file names are needed; try 'PROG --help' or 'man PROG'";
 
 struct CommandLineCase {
   const char *name;

@@ -65,7 +65,8 @@ TEST(Terminal, EveryEndLeavesTheCursorOnAFreshLine) {
        "",
        {"in"},
        usage_screen(packhex()) +
-           "packhex: two file names are needed; see 'packhex --help'\n"},
+           "packhex: two file names are needed; try 'packhex --help' or "
+           "'man packhex'\n"},
   };
   for (const EndCase &c : cases) {
     SCOPED_TRACE(c.name);

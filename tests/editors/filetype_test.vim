@@ -20,6 +20,12 @@ let s:cases = [
       \ ['comments', ['; only', '# comments'], '-'],
       \ ['prose', ['10 green bottles', 'hanging on the wall'], '-'],
       \ ['over-ff', ['100 200', '41 42'], '-'],
+      \ ['xxd.txt', ['00000000: 4865 6c6c 6f2c 2077 6f72 6c64 2120 3031  Hello, world! 01'], '-'],
+      \ ['xxd-p.txt', ['48656c6c6f2c20776f726c64212030313233343536373839616263646566'], '-'],
+      \ ['hexdump.txt', ['00000000  48 65 6c 6c 6f 2c 20 77  6f 72 6c 64 21 20 30 31  |Hello, world! 01|',
+      \                  '00000010'], '-'],
+      \ ['hexdump-cut.txt', ['00000000  48 65 6c 6c 6f 2c 20 77  6f 72 6c 64 21 20 30 31'], '-'],
+      \ ['padded-bytes', ['00000041 00000042', '00000043'], 'hexpair'],
       \ ]
 
 function Test_filetype_by_content()

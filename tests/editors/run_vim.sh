@@ -4,6 +4,8 @@
 # "nobody" last, as nobody when run as root, so that permissions hold.
 #   run_vim.sh PLUGIN_DIR DUMPHEX PACKHEX TEST.vim [nobody]
 set -eu
+# The programs show the screen of the C locale, whatever the caller's.
+unset LANGUAGE LANG $(env | sed -n 's/^\(LC_[A-Za-z_]*\)=.*/\1/p')
 command -v vim >/dev/null || { echo "skipped: no vim here (Debian: vim)"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 plugin=$(cd "$1" && pwd)

@@ -72,6 +72,7 @@ Job start_background_job(const std::string &exe,
       dup2(errors[1], STDERR_FILENO);
       close(errors[1]);
       if (chdir(cwd.c_str()) != 0) _exit(126);
+      clear_locale_variables();
       in_program();
       execvp(argv[0], argv.data());
       _exit(127);

@@ -61,6 +61,7 @@ bool read_request(int fd, std::vector<std::string> &words) {
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
   dup2(in, STDIN_FILENO);
+  clear_locale_variables();
   std::vector<char *> argv;
   for (std::size_t i = 1; i < words.size(); ++i)
     argv.push_back(const_cast<char *>(words[i].c_str()));

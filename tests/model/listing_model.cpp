@@ -90,8 +90,31 @@ Label label_of(std::string_view token) {
 
 } // namespace
 
+// A listing saved as UTF-16: a mark of either byte order, or its first
+// line's characters each with a NUL after it (or before it).
+bool utf16(std::string_view bytes) {
+  bytes = bytes.substr(0, 128); // packhex looks at the first 128 bytes
+  if (bytes.starts_with("\xef\xbb\xbf")) bytes.remove_prefix(3);
+  if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff"))
+    return true;
+  std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n\x1a"));
+  if (line.size() < 2) return false;
+  bool little = line.size() % 2 == 0, big = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    bool nul = line[i] == '\0';
+    little = little && nul == (i % 2 == 1);
+    big = big && nul == (i % 2 == 0);
+  }
+  return little || big;
+}
+
 ListingOutcome model_listing(std::string_view bytes, ModelChecks checks) {
   ListingOutcome out;
+  if (checks.utf16_refused && utf16(bytes)) {
+    out.status = 1;
+    out.bad_line = 1;
+    return out;
+  }
   std::vector<std::string_view> lines = lines_of(bytes);
   std::string pending;
   // The address of the next byte; whether the origin is known; whether the

@@ -25,6 +25,16 @@ struct ModelChecks {
   bool addresses = false;
   std::optional<std::uint64_t> origin;
   std::optional<unsigned char> fill;
+  // A listing saved as UTF-16 is refused whole; off for the rule of a line
+  // alone.
+  bool utf16_refused = true;
 };
 
 ListingOutcome model_listing(std::string_view bytes, ModelChecks checks = {});
+
+// The checks of a line alone: the rule of its tokens, no more.
+inline ModelChecks a_line_alone() {
+  ModelChecks checks;
+  checks.utf16_refused = false;
+  return checks;
+}

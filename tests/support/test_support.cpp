@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -106,6 +107,17 @@ std::string invalid_input_message(long long line) {
   return "Неверный ввод в строке - " + std::to_string(line) + " \n";
 }
 
+void clear_locale_variables() {
+  std::vector<std::string> names = {"LANGUAGE", "LANG"};
+  for (char **entry = environ; *entry; ++entry) {
+    std::string_view variable = *entry;
+    if (variable.starts_with("LC_"))
+      names.emplace_back(variable.substr(0, variable.find('=')));
+  }
+  for (const std::string &name : names)
+    unsetenv(name.c_str());
+}
+
 RunOptions in_folder(const std::string &cwd) {
   RunOptions options;
   options.cwd = cwd;
@@ -181,6 +193,9 @@ namespace {
   if (options.as_nobody && getuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
     _exit(126);
+  clear_locale_variables();
+  for (const auto &[name, value] : options.locale)
+    setenv(name.c_str(), value.c_str(), 1);
   if (options.in_child) options.in_child();
   std::vector<std::string> command = command_for(exe);
   bool emulated = command.size() > 1;

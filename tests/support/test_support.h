@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // A new folder under TMPDIR, removed with everything in it at the end.
@@ -55,9 +56,17 @@ struct RunOptions {
   bool as_nobody = false; // drop root, so that permission bits apply
   // Standard error onto standard output, as 2>&1 (or onto the terminal).
   bool errors_to_screen = false;
+  // The locale variables of the child (LANG, LC_MESSAGES, LANGUAGE...): none
+  // is passed on from the tests' own environment, so that the programs
+  // show the screen of the C locale unless a test sets one here.
+  std::vector<std::pair<std::string, std::string>> locale;
   // Runs in the child right before exec (for rlimits and the like).
   std::function<void()> in_child;
 };
+
+// Unsets LANGUAGE, LANG and every LC_* variable of this process, which the
+// programs choose the screen's language by: a child does it before exec.
+void clear_locale_variables();
 
 // Options for a run in the given folder, as nobody, or with a hook.
 RunOptions in_folder(const std::string &cwd);

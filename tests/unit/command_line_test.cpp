@@ -24,16 +24,16 @@ enum : int {
   kKilo,
 };
 constexpr auto kTable = option_table({
-    {"alpha", kAlpha, "", ""},
-    {"bravo", kBravo, "", ""},
-    {"charlie", kCharlie, "", ""},
-    {"delta", kDelta, "", ""},
-    {"echo", kEcho, "", ""},
-    {"foxtrot", kFoxtrot, "", ""},
-    {"golf", kGolf, "", ""},
-    {"india", kIndia, "", ""},
-    {"juliet", kJuliet, "N", ""},
-    {"kilo", kKilo, "", ""},
+    {"alpha", kAlpha, "", "", ""},
+    {"bravo", kBravo, "", "", ""},
+    {"charlie", kCharlie, "", "", ""},
+    {"delta", kDelta, "", "", ""},
+    {"echo", kEcho, "", "", ""},
+    {"foxtrot", kFoxtrot, "", "", ""},
+    {"golf", kGolf, "", "", ""},
+    {"india", kIndia, "", "", ""},
+    {"juliet", kJuliet, "N", "", ""},
+    {"kilo", kKilo, "", "", ""},
 });
 
 // Arguments of main, "prog" first, that getopt_long may reorder.
@@ -120,7 +120,7 @@ TEST(CommandLine, SharedOptionsAndProblemsStayWithTheReader) {
       {{"a"},
        Request::usage,
        false,
-       "two file names are needed; see 'prog --help'"},
+       "two file names are needed; try 'prog --help' or 'man prog'"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.args.front());
@@ -139,9 +139,9 @@ TEST(CommandLine, SharedOptionsAndProblemsStayWithTheReader) {
 // still holds.
 TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
   constexpr auto kPrefixes = option_table({
-      {"addresses", kAlpha, "", ""},
-      {"origin", kBravo, "N", ""},
-      {"ascii", kCharlie, "", ""},
+      {"addresses", kAlpha, "", "", ""},
+      {"origin", kBravo, "N", "", ""},
+      {"ascii", kCharlie, "", "", ""},
   });
   struct Case {
     std::vector<std::string> args;
@@ -198,19 +198,19 @@ TEST(CommandLine, AnAmbiguousAbbreviationNamesItsPossibilities) {
 // (the sanitizer build runs this too).
 TEST(CommandLine, AnAbbreviationOfEveryOptionOfAFullTableIsToldWhole) {
   constexpr auto kFull = option_table({
-      {"a1", kFirstOwnOption, "", ""},
-      {"a2", kFirstOwnOption + 1, "", ""},
-      {"a3", kFirstOwnOption + 2, "", ""},
-      {"a4", kFirstOwnOption + 3, "", ""},
-      {"a5", kFirstOwnOption + 4, "", ""},
-      {"a6", kFirstOwnOption + 5, "", ""},
-      {"a7", kFirstOwnOption + 6, "", ""},
-      {"a8", kFirstOwnOption + 7, "", ""},
-      {"a9", kFirstOwnOption + 8, "", ""},
-      {"a10", kFirstOwnOption + 9, "", ""},
-      {"a11", kFirstOwnOption + 10, "", ""},
-      {"a12", kFirstOwnOption + 11, "", ""},
-      {"a13", kFirstOwnOption + 12, "N", ""},
+      {"a1", kFirstOwnOption, "", "", ""},
+      {"a2", kFirstOwnOption + 1, "", "", ""},
+      {"a3", kFirstOwnOption + 2, "", "", ""},
+      {"a4", kFirstOwnOption + 3, "", "", ""},
+      {"a5", kFirstOwnOption + 4, "", "", ""},
+      {"a6", kFirstOwnOption + 5, "", "", ""},
+      {"a7", kFirstOwnOption + 6, "", "", ""},
+      {"a8", kFirstOwnOption + 7, "", "", ""},
+      {"a9", kFirstOwnOption + 8, "", "", ""},
+      {"a10", kFirstOwnOption + 9, "", "", ""},
+      {"a11", kFirstOwnOption + 10, "", "", ""},
+      {"a12", kFirstOwnOption + 11, "", "", ""},
+      {"a13", kFirstOwnOption + 12, "N", "", ""},
   });
   static_assert(kFull.entries.size() == kMostOptions);
   Arguments args({"--=x", "in", "out"});

@@ -88,7 +88,9 @@ struct Checker {
       ASSERT_FALSE(line_bytes_by_rule(text, pending)) << quoted(text);
       bytes = pending_view(pending);
       if (model) {
-        ASSERT_EQ(model_listing(std::string(text) + "\n").written, bytes)
+        ASSERT_EQ(
+            model_listing(std::string(text) + "\n", a_line_alone()).written,
+            bytes)
             << quoted(text);
       }
       ++taken;

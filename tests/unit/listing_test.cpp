@@ -301,7 +301,7 @@ template <typename Check> std::size_t for_every_short_line(Check check) {
 // gives for it, taken by packhex and by the rule alone.
 TEST(TakeLineBytes, EveryShortLineAsTheModelHasIt) {
   std::size_t lines = for_every_short_line([](const std::string &line) {
-    ListingOutcome model = model_listing(line + "\n");
+    ListingOutcome model = model_listing(line + "\n", a_line_alone());
     for (const auto &[way_name, way] : kLineWays)
       for (const char *next : kNextLines) {
         PendingBytes pending = pending_holding("");

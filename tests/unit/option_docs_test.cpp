@@ -4,6 +4,7 @@
 // where the table has one; the man pages show --help's lines as made.
 #include "dump_options.h"
 #include "pack_options.h"
+#include "shown_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -218,11 +219,26 @@ TEST(OptionDocs, TheManPagesShowTheHelpLinesMadeFromTheTable) {
       std::vector<std::string> made;
       HelpLine room;
       for (const OptionEntry &o : d.table)
-        made.emplace_back(help_line(o, room));
+        made.emplace_back(help_line(o, Language::russian, room));
       EXPECT_EQ(man_help_lines(
                     section(source_file(folder + d.program + ".1"), heading)),
                 made);
     }
+}
+
+// An option added with its Russian words alone would leave an empty line
+// in the English --help; a long one would be wrapped by the screen.
+TEST(OptionDocs, EveryOptionHasHelpLinesInBothLanguagesWithinTheScreen) {
+  for (const Documented &d : kPrograms)
+    for (const OptionEntry &o : d.table)
+      for (Language language : {Language::russian, Language::english}) {
+        SCOPED_TRACE(d.program + " --" + o.name);
+        EXPECT_FALSE(
+            (language == Language::english ? o.help_en : o.help_ru).empty());
+        HelpLine room;
+        EXPECT_LT(character_count(help_line(o, language, room)),
+                  static_cast<std::size_t>(kLineWidth));
+      }
 }
 
 } // namespace

@@ -11,6 +11,11 @@ let s:byte = '^0*\x\{1,2}$'
 " first tokens are bytes), 'foreign' (a line no listing holds) or '' (a
 " comment, an empty line, a label alone, bytes followed by a bad token).
 function! hexpair#detect#line(line) abort
+  " hexdump -C: an offset of seven digits or more and two blanks. Other
+  " tools' listings are theirs; packhex --from reads them back.
+  if a:line =~# '^\x\{7,}  \x\x\%( \|$\)'
+    return 'foreign'
+  endif
   let tokens = split(a:line, '[\x01-\x22]\+')
   if empty(tokens) || tokens[0] =~# '^[;#]'
     return ''
