@@ -63,6 +63,9 @@ DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv) {
   DumpSettings settings;
+  // The options that an image listed whole at its addresses leaves no
+  // room for, as given last.
+  std::string_view part;
   start_reading(command, program, kDumpOptions.getopt, argc, argv);
   while (int code = next_option(command)) {
     switch (code) {
@@ -73,15 +76,18 @@ DumpSettings read_dump_command_line(CommandLine &command,
       settings.addresses = true;
       break;
     case dump_option::origin:
+      part = "--origin";
       settings.origin = origin_value(command);
       break;
     case dump_option::ascii:
       settings.ascii = true;
       break;
     case dump_option::skip:
+      part = "--skip";
       settings.skip = count_value(command, "invalid skip '").value_or(0);
       break;
     case dump_option::length:
+      part = "--length";
       settings.length = count_value(command, "invalid length '");
       break;
     case dump_option::lf:
@@ -90,7 +96,22 @@ DumpSettings read_dump_command_line(CommandLine &command,
     case dump_option::buffered:
       settings.buffered = true;
       break;
+    case dump_option::from:
+      if (command.value == "ihex")
+        settings.from = InputFormat::ihex;
+      else if (command.value == "srec")
+        settings.from = InputFormat::srec;
+      else
+        refuse(command, "invalid format '", command.value, "': ihex or srec");
+      break;
     }
+  }
+  if (settings.from != InputFormat::binary) {
+    if (!part.empty())
+      refuse(command, "option '", part,
+             "' does not go with '--from': an image is listed whole, at "
+             "its own addresses");
+    settings.addresses = settings.exact = true;
   }
   if (settings.origin && !settings.addresses)
     refuse_without(command, "origin", "addresses");

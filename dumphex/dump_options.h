@@ -18,9 +18,13 @@ enum : int {
   skip,
   length,
   lf,
-  buffered
+  buffered,
+  from
 };
 } // namespace dump_option
+
+// What the input holds: bytes, or the records of an image (--from).
+enum class InputFormat { binary, ihex, srec };
 
 // In this order in --help, and in the usage line of an ambiguous
 // abbreviation after the shared ones.
@@ -45,6 +49,9 @@ inline constexpr auto kDumpOptions = option_table({
     {"buffered", dump_option::buffered, "",
      "читать и писать большими кусками (быстрее)",
      "read and write in large pieces (faster)"},
+    {"from", dump_option::from, "FORMAT",
+     "читать образ: ihex (Intel HEX) или srec (S-записи)",
+     "read an image: ihex (Intel HEX) or srec (S-records)"},
 });
 
 struct DumpSettings {
@@ -58,10 +65,14 @@ struct DumpSettings {
   std::uint64_t skip = 0;              // --skip=N: bytes of the input passed
   std::optional<std::uint64_t> length; // --length=L: the most bytes dumped
   bool buffered = false; // --buffered: large reads and writes, the same text
+  // --from=ihex|srec: the image the records give, listed at its addresses
+  // (--addresses and --exact implied).
+  InputFormat from = InputFormat::binary;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
-// names, and gives dumphex's own options; --origin needs --addresses.
+// names, and gives dumphex's own options; --origin needs --addresses, and
+// --from goes with none of --skip, --length and --origin.
 DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);

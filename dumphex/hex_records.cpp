@@ -12,18 +12,10 @@ constexpr std::size_t kDataColumn = 10;
 // The length, offset, type and checksum bytes.
 constexpr std::size_t kFrameBytes = 5;
 
-struct Reading {
-  MemoryImage &image;
-  std::uint64_t line = 0;
-  // The base of the data records' offsets: a segment's (02), which they
-  // wrap within, or the upper 16 bits of a linear address (04).
-  std::uint64_t base = 0;
-  bool segmented = false;
-  bool ended = false;
-};
+using Reading = IntelHexReading;
 
 RecordFault fault(const Reading &r, std::size_t column, std::string why) {
-  return {r.line, column, std::move(why)};
+  return {r.lines.number, column, std::move(why)};
 }
 
 std::uint64_t word(const std::string &b, std::size_t at) {
@@ -36,8 +28,9 @@ std::optional<RecordFault> length_is(const Reading &r, const std::string &b,
   const std::size_t given = b.size() - kFrameBytes;
   if (given == length) return std::nullopt;
   return fault(r, kLengthColumn,
-               "a record of type " + hex_text(static_cast<unsigned char>(b[3]), 2) +
-                   " holds " + std::to_string(length) + " bytes, not " +
+               "a record of type " +
+                   hex_text(static_cast<unsigned char>(b[3]), 2) + " holds " +
+                   std::to_string(length) + " bytes, not " +
                    std::to_string(given));
 }
 
@@ -48,25 +41,23 @@ std::optional<RecordFault> data(Reading &r, const std::string &b) {
   if (!r.segmented) {
     const std::uint64_t address = r.base + offset;
     if (address + bytes.size() > std::uint64_t{1} << 32)
-      return fault(r, kOffsetColumn,
-                   "the record's bytes run past FFFFFFFF");
-    return add_bytes(r.image, address, bytes, r.line, kDataColumn);
+      return fault(r, kOffsetColumn, "the record's bytes run past FFFFFFFF");
+    return add_bytes(r.image, address, bytes, r.lines.number, kDataColumn);
   }
   // The offset wraps within the segment's 64 KiB.
   const std::size_t first = static_cast<std::size_t>(
       std::min<std::uint64_t>(bytes.size(), 0x10000 - offset));
   if (auto f = add_bytes(r.image, r.base + offset, bytes.substr(0, first),
-                         r.line, kDataColumn))
+                         r.lines.number, kDataColumn))
     return f;
-  return add_bytes(r.image, r.base, bytes.substr(first), r.line,
+  return add_bytes(r.image, r.base, bytes.substr(first), r.lines.number,
                    kDataColumn + 2 * first);
 }
 
 std::optional<RecordFault> start(Reading &r, const std::string &b,
                                  bool segmented) {
   if (auto f = length_is(r, b, 4)) return f;
-  if (r.image.start)
-    return fault(r, kTypeColumn, "a second start address");
+  if (r.image.start) return fault(r, kTypeColumn, "a second start address");
   StartAddress s;
   if (segmented) {
     s.segmented = true;
@@ -87,7 +78,7 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
     return fault(r, 1,
                  "a record starts with \":\", not \"" +
                      shown_character(line[0]) + "\"");
-  if (auto f = record_digits(line, kLengthColumn, r.line, b)) return f;
+  if (auto f = record_digits(line, kLengthColumn, r.lines.number, b)) return f;
   if (b.size() < kFrameBytes)
     return fault(r, kLengthColumn, "a record of fewer than 5 bytes");
   const auto length = static_cast<unsigned char>(b[0]);
@@ -136,17 +127,25 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
 
 } // namespace
 
+std::optional<RecordFault> read_intel_hex_lines(IntelHexReading &r,
+                                                std::string_view lines) {
+  r.lines.text = lines;
+  r.lines.at = 0;
+  for (std::string_view line; next_record_line(r.lines, line);)
+    if (!line.empty())
+      if (auto f = record(r, line, r.bytes)) return f;
+  return std::nullopt;
+}
+
+std::optional<RecordFault> end_intel_hex(const IntelHexReading &r) {
+  if (r.ended) return std::nullopt;
+  return RecordFault{r.lines.number + 1, 1, "no end-of-file record"};
+}
+
 std::optional<RecordFault> read_intel_hex(std::string_view text,
                                           MemoryImage &image) {
-  Reading r{image};
-  RecordLines lines{text};
-  std::string bytes;
-  for (std::string_view line; next_record_line(lines, line);) {
-    r.line = lines.number;
-    if (line.empty()) continue;
-    if (auto f = record(r, line, bytes)) return f;
-  }
-  if (!r.ended)
-    return RecordFault{lines.number + 1, 1, "no end-of-file record"};
-  return std::nullopt;
+  IntelHexReading r(image);
+  image.first_room = text.size() / 2; // two digits a byte at least
+  if (auto f = read_intel_hex_lines(r, text)) return f;
+  return end_intel_hex(r);
 }

@@ -18,3 +18,23 @@
 // image does not fit.
 std::optional<RecordFault> read_intel_hex(std::string_view text,
                                           MemoryImage &image);
+
+// The same a piece of the text at a time, for a file read in pieces.
+struct IntelHexReading {
+  MemoryImage &image;
+  RecordLines lines; // the piece, and the number of its last line read
+  // The base of the data records' offsets: a segment's (02), which they
+  // wrap within, or the upper 16 bits of a linear address (04).
+  std::uint64_t base = 0;
+  bool segmented = false;
+  bool ended = false; // the end-of-file record came
+  std::string bytes;  // of the record being read
+
+  explicit IntelHexReading(MemoryImage &into) : image(into) {}
+};
+// Reads the records of `lines`, whole lines (the last one may lack its
+// line end only at the end of the text).
+std::optional<RecordFault> read_intel_hex_lines(IntelHexReading &r,
+                                                std::string_view lines);
+// After the last piece: the fault of a text without an end of file.
+std::optional<RecordFault> end_intel_hex(const IntelHexReading &r);

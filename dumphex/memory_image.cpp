@@ -29,8 +29,8 @@ std::optional<RecordFault> differs(const Spans::iterator &s,
     const auto before = static_cast<unsigned char>(s->second[a - s->first]);
     if (here != before)
       return RecordFault{line, data_column + 2 * (a - address),
-                         "byte " + hex_text(here, 2) + " at " +
-                             hex_text(a, 8) + ", where an earlier record put " +
+                         "byte " + hex_text(here, 2) + " at " + hex_text(a, 8) +
+                             ", where an earlier record put " +
                              hex_text(before, 2)};
   }
   return std::nullopt;
@@ -52,8 +52,7 @@ std::string shown_character(char c) {
 }
 
 std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
-                                     std::string_view bytes,
-                                     std::uint64_t line,
+                                     std::string_view bytes, std::uint64_t line,
                                      std::size_t data_column) {
   if (bytes.empty()) return std::nullopt;
   Spans &spans = image.spans;
@@ -75,7 +74,10 @@ std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
     if (auto fault = differs(past, address, bytes, line, data_column))
       return fault;
   if (first == past) {
-    image.last = spans.emplace_hint(past, address, std::string(bytes));
+    image.last = spans.emplace_hint(past, address, std::string());
+    image.last->second.reserve(std::max(bytes.size(), image.first_room));
+    image.last->second.assign(bytes);
+    image.first_room = 0;
     return std::nullopt;
   }
   // One span of them all and the bytes, which agree where they meet.
@@ -89,6 +91,29 @@ std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
   spans.erase(first, past);
   image.last = spans.emplace_hint(past, low, std::move(joined));
   return std::nullopt;
+}
+
+void join_touching(MemoryImage &image) {
+  Spans &spans = image.spans;
+  for (auto s = spans.begin(); s != spans.end();) {
+    auto next = std::next(s);
+    if (next == spans.end() || end_of(s) != next->first) {
+      s = next;
+      continue;
+    }
+    // The whole run into the first span, its size known first.
+    std::size_t size = s->second.size();
+    auto past = next;
+    for (auto before = s; past != spans.end() && end_of(before) == past->first;
+         before = past++)
+      size += past->second.size();
+    s->second.reserve(size);
+    for (auto t = next; t != past; ++t)
+      s->second.append(t->second);
+    spans.erase(next, past);
+    s = past;
+  }
+  image.last = spans.end();
 }
 
 bool next_record_line(RecordLines &lines, std::string_view &line) {
@@ -109,22 +134,27 @@ std::optional<RecordFault> record_digits(std::string_view line,
                                          std::size_t first,
                                          std::uint64_t number,
                                          std::string &bytes) {
-  bytes.clear();
-  std::size_t i = first - 1;
-  for (; i + 1 < line.size(); i += 2) {
-    const int high = hex_digit_value(line[i]);
-    const int low = hex_digit_value(line[i + 1]);
-    if ((high | low) < 0) break;
-    bytes.push_back(static_cast<char>(high * 16 + low));
+  const std::string_view digits = line.substr(first - 1);
+  const std::size_t pairs = digits.size() / 2;
+  bytes.resize(pairs); // within the room of the records before
+  char *out = bytes.data();
+  // A pair with a character that is no digit gives a value below zero
+  // (hex_digits.h): one test for the record, after it.
+  int any = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const int value = hex_digit_value(digits[2 * i]) * 16 +
+                      hex_digit_value(digits[2 * i + 1]);
+    any |= value;
+    out[i] = static_cast<char>(value);
   }
-  for (; i < line.size(); ++i) {
-    if (hex_digit_value(line[i]) >= 0) continue;
-    return RecordFault{number, i + 1,
-                       "not a hex digit: \"" + shown_character(line[i]) +
-                           "\""};
-  }
-  if ((line.size() - (first - 1)) % 2 != 0)
+  if (any < 0 || digits.size() % 2 != 0) {
+    for (std::size_t i = 0; i < digits.size(); ++i)
+      if (hex_digit_value(digits[i]) < 0)
+        return RecordFault{number, first + i,
+                           "not a hex digit: \"" + shown_character(digits[i]) +
+                               "\""};
     return RecordFault{number, line.size(),
                        "an odd number of hex digits in the record"};
+  }
   return std::nullopt;
 }

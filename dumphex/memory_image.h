@@ -25,6 +25,9 @@ struct MemoryImage {
   std::optional<std::string> header; // S0's bytes
   // The span the last bytes went into: records in order go on there.
   std::map<std::uint64_t, std::string>::iterator last = spans.end();
+  // The room the first span takes at once: the most bytes the records'
+  // text can give, so that an image of records in order grows in place.
+  std::size_t first_room = 0;
 
   MemoryImage() = default;
   MemoryImage(const MemoryImage &) = delete; // `last` points into spans
@@ -43,9 +46,12 @@ struct RecordFault {
 // column in the record, `data_column` being the first byte's. Throws
 // std::bad_alloc where the image does not fit.
 std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
-                                     std::string_view bytes,
-                                     std::uint64_t line,
+                                     std::string_view bytes, std::uint64_t line,
                                      std::size_t data_column);
+
+// Makes each run of spans that touch one span: the regions of the image.
+// Throws std::bad_alloc where the image does not fit.
+void join_touching(MemoryImage &image);
 
 // The records of a file one line at a time: LF or CR LF line ends, the last
 // line ended or not.

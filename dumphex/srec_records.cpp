@@ -11,15 +11,10 @@ constexpr std::size_t kAddressColumn = 5;
 // The bytes of each type's address; 0 for a type there is none of (S4).
 constexpr std::size_t kAddressBytes[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
 
-struct Reading {
-  MemoryImage &image;
-  std::uint64_t line = 0;
-  std::uint64_t data_records = 0;
-  bool ended = false;
-};
+using Reading = SrecReading;
 
 RecordFault fault(const Reading &r, std::size_t column, std::string why) {
-  return {r.line, column, std::move(why)};
+  return {r.lines.number, column, std::move(why)};
 }
 
 std::optional<RecordFault> record(Reading &r, std::string_view line,
@@ -31,11 +26,10 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
                      shown_character(line[0]) + "\"");
   const char type_digit = line.size() > 1 ? line[1] : '\0';
   if (type_digit < '0' || type_digit > '9' || type_digit == '4')
-    return fault(r, 2,
-                 "unknown record type \"S" + shown_character(type_digit) +
-                     "\"");
+    return fault(
+        r, 2, "unknown record type \"S" + shown_character(type_digit) + "\"");
   const auto type = static_cast<std::size_t>(type_digit - '0');
-  if (auto f = record_digits(line, kCountColumn, r.line, b)) return f;
+  if (auto f = record_digits(line, kCountColumn, r.lines.number, b)) return f;
   const std::size_t address_bytes = kAddressBytes[type];
   if (b.size() < address_bytes + 2)
     return fault(r, kCountColumn,
@@ -78,7 +72,7 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
                        hex_text((std::uint64_t{1} << (8 * address_bytes)) - 1,
                                 static_cast<int>(2 * address_bytes)));
     ++r.data_records;
-    return add_bytes(r.image, address, data, r.line, data_column);
+    return add_bytes(r.image, address, data, r.lines.number, data_column);
   case 5:
   case 6:
     if (!data.empty())
@@ -101,18 +95,25 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
 
 } // namespace
 
+std::optional<RecordFault> read_srec_lines(SrecReading &r,
+                                           std::string_view lines) {
+  r.lines.text = lines;
+  r.lines.at = 0;
+  for (std::string_view line; next_record_line(r.lines, line);)
+    if (!line.empty())
+      if (auto f = record(r, line, r.bytes)) return f;
+  return std::nullopt;
+}
+
+std::optional<RecordFault> end_srec(const SrecReading &r) {
+  if (r.ended) return std::nullopt;
+  return RecordFault{r.lines.number + 1, 1, "no end record (S7, S8 or S9)"};
+}
+
 std::optional<RecordFault> read_srec(std::string_view text,
                                      MemoryImage &image) {
-  Reading r{image};
-  RecordLines lines{text};
-  std::string bytes;
-  for (std::string_view line; next_record_line(lines, line);) {
-    r.line = lines.number;
-    if (line.empty()) continue;
-    if (auto f = record(r, line, bytes)) return f;
-  }
-  if (!r.ended)
-    return RecordFault{lines.number + 1, 1,
-                       "no end record (S7, S8 or S9)"};
-  return std::nullopt;
+  SrecReading r(image);
+  image.first_room = text.size() / 2; // two digits a byte at least
+  if (auto f = read_srec_lines(r, text)) return f;
+  return end_srec(r);
 }

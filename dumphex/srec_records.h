@@ -17,5 +17,21 @@
 // a record after the end record, or no end record. Empty lines pass. A
 // start address of 0 is taken as none, as writers put 0 where there is
 // none. Throws std::bad_alloc where the image does not fit.
-std::optional<RecordFault> read_srec(std::string_view text,
-                                     MemoryImage &image);
+std::optional<RecordFault> read_srec(std::string_view text, MemoryImage &image);
+
+// The same a piece of the text at a time, for a file read in pieces.
+struct SrecReading {
+  MemoryImage &image;
+  RecordLines lines; // the piece, and the number of its last line read
+  std::uint64_t data_records = 0;
+  bool ended = false; // the end record came
+  std::string bytes;  // of the record being read
+
+  explicit SrecReading(MemoryImage &into) : image(into) {}
+};
+// Reads the records of `lines`, whole lines (the last one may lack its
+// line end only at the end of the text).
+std::optional<RecordFault> read_srec_lines(SrecReading &r,
+                                           std::string_view lines);
+// After the last piece: the fault of a text without an end record.
+std::optional<RecordFault> end_srec(const SrecReading &r);
