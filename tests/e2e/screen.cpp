@@ -48,6 +48,7 @@ const ProgramUnderTest &dumphex() {
       --length=L        не больше L байтов
       --lf              конец строки - LF вместо CR LF
       --buffered        читать и писать большими кусками (быстрее)
+      --from=FORMAT     читать образ: ihex (Intel HEX) или srec (S-записи)
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -96,6 +97,7 @@ Options:
       --length=L        dump at most L bytes
       --lf              end lines with LF instead of CR LF
       --buffered        read and write in large pieces (faster)
+      --from=FORMAT     read an image: ihex (Intel HEX) or srec (S-records)
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 
@@ -149,6 +151,9 @@ const ProgramUnderTest &packhex() {
       --fill=HH         заполнять пропуски между адресами байтом HH
       --patch           вписать байты по их адресам в имеющийся файл
       --from=FORM       листинг другой программы: xxd, plain, hexdump
+      --to=FORMAT       писать образ: ihex (Intel HEX) или srec (S-записи)
+      --record-size=N   байтов в записи образа, до 255 (16; с --to)
+      --lf              конец строки записей - LF (с --to)
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -195,6 +200,9 @@ Options:
       --fill=HH         fill the gaps between addresses with the byte HH
       --patch           write the bytes in place into an existing file
       --from=FORM       another tool's listing: xxd, plain, hexdump
+      --to=FORMAT       write an image: ihex (Intel HEX) or srec (S-records)
+      --record-size=N   bytes a record of the image, up to 255 (16; with --to)
+      --lf              records end with LF alone (with --to)
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 
