@@ -19,7 +19,6 @@ RecordFault fault(const Reading &r, std::size_t column, std::string why) {
 
 std::optional<RecordFault> record(Reading &r, std::string_view line,
                                   std::string &b) {
-  if (r.ended) return fault(r, 1, "a record after the end record");
   if (line[0] != 'S')
     return fault(r, 1,
                  "a record starts with \"S\", not \"" +
@@ -66,26 +65,24 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
   case 1:
   case 2:
   case 3:
-    if (address + data.size() > std::uint64_t{1} << (8 * address_bytes))
-      return fault(r, kAddressColumn,
-                   "the record's bytes run past " +
-                       hex_text((std::uint64_t{1} << (8 * address_bytes)) - 1,
-                                static_cast<int>(2 * address_bytes)));
+    // The address field gives the first byte's; the bytes after it may
+    // run past what the field holds, as srec_cat writes them, but not past
+    // FFFFFFFF.
+    if (address + data.size() > std::uint64_t{1} << 32)
+      return fault(r, kAddressColumn, "the record's bytes run past FFFFFFFF");
     ++r.data_records;
     return add_bytes(r.image, address, data, r.lines.number, data_column);
   case 5:
   case 6:
     if (!data.empty())
       return fault(r, data_column, "a count record holds no data");
-    if (address != r.data_records)
-      return fault(r, kAddressColumn,
-                   "count " + std::to_string(address) + ", but " +
-                       std::to_string(r.data_records) +
-                       " data records came before it");
+    // Checked at the end: the records may come in any order.
+    r.counts.push_back({r.lines.number, address});
     return std::nullopt;
   default: // 7, 8, 9
     if (!data.empty())
       return fault(r, data_column, "an end record holds no data");
+    if (r.ended) return fault(r, 1, "a second end record");
     if (address != 0)
       r.image.start = StartAddress{static_cast<std::uint32_t>(address)};
     r.ended = true;
@@ -106,8 +103,15 @@ std::optional<RecordFault> read_srec_lines(SrecReading &r,
 }
 
 std::optional<RecordFault> end_srec(const SrecReading &r) {
-  if (r.ended) return std::nullopt;
-  return RecordFault{r.lines.number + 1, 1, "no end record (S7, S8 or S9)"};
+  // Writers leave the end record out where there is no start address
+  // (srec_cat does): a text without one passes.
+  for (const auto &[line, count] : r.counts)
+    if (count != r.data_records)
+      return RecordFault{line, kAddressColumn,
+                         "count " + std::to_string(count) + ", but " +
+                             std::to_string(r.data_records) +
+                             " data records in the file"};
+  return std::nullopt;
 }
 
 std::optional<RecordFault> read_srec(std::string_view text,
