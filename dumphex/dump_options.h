@@ -50,8 +50,8 @@ inline constexpr auto kDumpOptions = option_table({
      "читать и писать большими кусками (быстрее)",
      "read and write in large pieces (faster)"},
     {"from", dump_option::from, "FORMAT",
-     "читать образ: ihex (Intel HEX) или srec (S-записи)",
-     "read an image: ihex (Intel HEX) or srec (S-records)"},
+     "читать образ: ihex или srec",
+     "read an image: ihex or srec"},
 });
 
 struct DumpSettings {

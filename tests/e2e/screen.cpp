@@ -48,7 +48,7 @@ const ProgramUnderTest &dumphex() {
       --length=L        не больше L байтов
       --lf              конец строки - LF вместо CR LF
       --buffered        читать и писать большими кусками (быстрее)
-      --from=FORMAT     читать образ: ihex (Intel HEX) или srec (S-записи)
+      --from=FORMAT     читать образ: ihex или srec
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -97,7 +97,7 @@ Options:
       --length=L        dump at most L bytes
       --lf              end lines with LF instead of CR LF
       --buffered        read and write in large pieces (faster)
-      --from=FORMAT     read an image: ihex (Intel HEX) or srec (S-records)
+      --from=FORMAT     read an image: ihex or srec
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 
@@ -151,7 +151,7 @@ const ProgramUnderTest &packhex() {
       --fill=HH         заполнять пропуски между адресами байтом HH
       --patch           вписать байты по их адресам в имеющийся файл
       --from=FORM       листинг другой программы: xxd, plain, hexdump
-      --to=FORMAT       писать образ: ihex (Intel HEX) или srec (S-записи)
+      --to=FORMAT       писать образ: ihex или srec
       --record-size=N   байтов в записи образа, до 255 (16; с --to)
       --lf              конец строки записей - LF (с --to)
   -h, --help            этот текст
@@ -200,7 +200,7 @@ Options:
       --fill=HH         fill the gaps between addresses with the byte HH
       --patch           write the bytes in place into an existing file
       --from=FORM       another tool's listing: xxd, plain, hexdump
-      --to=FORMAT       write an image: ihex (Intel HEX) or srec (S-records)
+      --to=FORMAT       write an image: ihex or srec
       --record-size=N   bytes a record of the image, up to 255 (16; with --to)
       --lf              records end with LF alone (with --to)
   -h, --help            display this help and exit
