@@ -49,8 +49,7 @@ inline constexpr auto kDumpOptions = option_table({
     {"buffered", dump_option::buffered, "",
      "читать и писать большими кусками (быстрее)",
      "read and write in large pieces (faster)"},
-    {"from", dump_option::from, "FORMAT",
-     "читать образ: ihex или srec",
+    {"from", dump_option::from, "FORMAT", "читать образ: ihex или srec",
      "read an image: ihex or srec"},
 });
 

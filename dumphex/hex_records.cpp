@@ -78,7 +78,9 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
     return fault(r, 1,
                  "a record starts with \":\", not \"" +
                      shown_character(line[0]) + "\"");
-  if (auto f = record_digits(line, kLengthColumn, r.lines.number, b)) return f;
+  unsigned sum;
+  if (auto f = record_digits(line, kLengthColumn, r.lines.number, b, sum))
+    return f;
   if (b.size() < kFrameBytes)
     return fault(r, kLengthColumn, "a record of fewer than 5 bytes");
   const auto length = static_cast<unsigned char>(b[0]);
@@ -87,9 +89,6 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
                  "length " + hex_text(length, 2) + " (" +
                      std::to_string(length) + " bytes), but the record holds " +
                      std::to_string(b.size() - kFrameBytes));
-  unsigned sum = 0;
-  for (char c : b)
-    sum += static_cast<unsigned char>(c);
   if ((sum & 0xFF) != 0) {
     const auto given = static_cast<unsigned char>(b.back());
     const unsigned made = (0x100 - ((sum - given) & 0xFF)) & 0xFF;

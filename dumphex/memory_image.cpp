@@ -6,11 +6,29 @@
 #include "hex_digits.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
 
 using Spans = std::map<std::uint64_t, std::string>;
+
+// The byte of each two characters as they lie in memory, looked up at
+// once: below zero where either is no hex digit. Made at the first record
+// (128 KiB that the program file does not carry, and no run without
+// records makes).
+std::array<short, 65536> make_pair_values() {
+  std::array<short, 65536> values{};
+  for (unsigned first = 0; first < 256; ++first)
+    for (unsigned second = 0; second < 256; ++second) {
+      const char two[2] = {static_cast<char>(first), static_cast<char>(second)};
+      std::uint16_t key;
+      std::memcpy(&key, two, 2);
+      values[key] = static_cast<short>(hex_digit_value(two[0]) * 16 +
+                                       hex_digit_value(two[1]));
+    }
+  return values;
+}
 
 std::uint64_t end_of(const Spans::iterator &s) {
   return s->first + s->second.size();
@@ -36,6 +54,12 @@ std::optional<RecordFault> differs(const Spans::iterator &s,
   return std::nullopt;
 }
 
+// Where the span after the last one begins.
+void note_limit(MemoryImage &image) {
+  auto next = std::next(image.last);
+  image.last_limit = next == image.spans.end() ? UINT64_MAX : next->first;
+}
+
 } // namespace
 
 std::string hex_text(std::uint64_t value, int digits) {
@@ -58,12 +82,10 @@ std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
   Spans &spans = image.spans;
   const std::uint64_t end = address + bytes.size();
   // Records in order: the bytes go on where the last ones ended.
-  if (image.last != spans.end() && end_of(image.last) == address) {
-    auto next = std::next(image.last);
-    if (next == spans.end() || next->first >= end) {
-      image.last->second.append(bytes);
-      return std::nullopt;
-    }
+  if (image.last != spans.end() && end_of(image.last) == address &&
+      end <= image.last_limit) {
+    image.last->second.append(bytes);
+    return std::nullopt;
   }
   // The spans that share an address with the bytes: from the one before
   // the first that begins after `address`.
@@ -78,6 +100,7 @@ std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
     image.last->second.reserve(std::max(bytes.size(), image.first_room));
     image.last->second.assign(bytes);
     image.first_room = 0;
+    note_limit(image);
     return std::nullopt;
   }
   // One span of them all and the bytes, which agree where they meet.
@@ -90,6 +113,7 @@ std::optional<RecordFault> add_bytes(MemoryImage &image, std::uint64_t address,
   std::memcpy(joined.data() + (address - low), bytes.data(), bytes.size());
   spans.erase(first, past);
   image.last = spans.emplace_hint(past, low, std::move(joined));
+  note_limit(image);
   return std::nullopt;
 }
 
@@ -133,20 +157,26 @@ bool next_record_line(RecordLines &lines, std::string_view &line) {
 std::optional<RecordFault> record_digits(std::string_view line,
                                          std::size_t first,
                                          std::uint64_t number,
-                                         std::string &bytes) {
+                                         std::string &bytes, unsigned &sum) {
   const std::string_view digits = line.substr(first - 1);
   const std::size_t pairs = digits.size() / 2;
   bytes.resize(pairs); // within the room of the records before
   char *out = bytes.data();
   // A pair with a character that is no digit gives a value below zero
   // (hex_digits.h): one test for the record, after it.
+  static const std::array<short, 65536> kPairValues = make_pair_values();
+  const short *pair_values = kPairValues.data();
   int any = 0;
+  unsigned total = 0;
   for (std::size_t i = 0; i < pairs; ++i) {
-    const int value = hex_digit_value(digits[2 * i]) * 16 +
-                      hex_digit_value(digits[2 * i + 1]);
+    std::uint16_t two;
+    std::memcpy(&two, digits.data() + 2 * i, 2);
+    const int value = pair_values[two];
     any |= value;
+    total += static_cast<unsigned>(value);
     out[i] = static_cast<char>(value);
   }
+  sum = total;
   if (any < 0 || digits.size() % 2 != 0) {
     for (std::size_t i = 0; i < digits.size(); ++i)
       if (hex_digit_value(digits[i]) < 0)

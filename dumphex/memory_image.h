@@ -25,6 +25,8 @@ struct MemoryImage {
   std::optional<std::string> header; // S0's bytes
   // The span the last bytes went into: records in order go on there.
   std::map<std::uint64_t, std::string>::iterator last = spans.end();
+  // Where the span after `last` begins: `last` may grow up to there.
+  std::uint64_t last_limit = 0;
   // The room the first span takes at once: the most bytes the records'
   // text can give, so that an image of records in order grows in place.
   std::size_t first_room = 0;
@@ -64,12 +66,12 @@ struct RecordLines {
 bool next_record_line(RecordLines &lines, std::string_view &line);
 
 // What reading the hex digits of a record from `first` on (a 1-based
-// column) gives: the bytes, or the fault of the first character that is no
-// hex digit, or of an odd number of them.
+// column) gives: the bytes and their sum, or the fault of the first character
+// that is no hex digit, or of an odd number of them.
 std::optional<RecordFault> record_digits(std::string_view line,
                                          std::size_t first,
                                          std::uint64_t number,
-                                         std::string &bytes);
+                                         std::string &bytes, unsigned &sum);
 
 // A character as a fault shows it: printable ASCII but \ and " as itself,
 // any other byte as \xNN.

@@ -28,7 +28,9 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
     return fault(
         r, 2, "unknown record type \"S" + shown_character(type_digit) + "\"");
   const auto type = static_cast<std::size_t>(type_digit - '0');
-  if (auto f = record_digits(line, kCountColumn, r.lines.number, b)) return f;
+  unsigned sum;
+  if (auto f = record_digits(line, kCountColumn, r.lines.number, b, sum))
+    return f;
   const std::size_t address_bytes = kAddressBytes[type];
   if (b.size() < address_bytes + 2)
     return fault(r, kCountColumn,
@@ -41,9 +43,6 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
                  "count " + hex_text(count, 2) + " (" + std::to_string(count) +
                      " bytes), but the record holds " +
                      std::to_string(b.size() - 1));
-  unsigned sum = 0;
-  for (char c : b)
-    sum += static_cast<unsigned char>(c);
   if ((sum & 0xFF) != 0xFF) {
     const auto given = static_cast<unsigned char>(b.back());
     const unsigned made = ~(sum - given) & 0xFF;

@@ -84,7 +84,7 @@ std::string written(MemoryImage &image, Format format, std::size_t size) {
     end_ihex(r);
   else
     end_srec(r);
-  return r.text;
+  return std::string(records_text(r));
 }
 
 } // namespace

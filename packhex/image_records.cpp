@@ -42,14 +42,14 @@ struct RecordText {
 // address, data and checksum as digits, and CR LF.
 constexpr std::size_t kLongestRecord = 2 + 2 * 256 + 2;
 
-// Makes a record at the end of r.text with `fill`, which writes its fields
+// Makes a record after the records made with `fill`, which writes its fields
 // after the start; `checksum` makes the last byte from the sum.
 template <typename Fill>
 void put_record(ImageRecords &r, std::string_view start, Fill fill,
                 unsigned char (*checksum)(unsigned)) {
-  const std::size_t before = r.text.size();
-  r.text.resize(before + kLongestRecord);
-  char *line = r.text.data() + before;
+  if (r.text.size() - r.used < kLongestRecord)
+    r.text.resize(std::max(2 * r.text.size(), r.used + kLongestRecord));
+  char *line = r.text.data() + r.used;
   std::memcpy(line, start.data(), start.size());
   RecordText t{line + start.size()};
   fill(t);
@@ -57,7 +57,7 @@ void put_record(ImageRecords &r, std::string_view start, Fill fill,
   t.byte(checksum(sum));
   std::memcpy(t.at, r.line_end.data(), r.line_end.size());
   t.at += r.line_end.size();
-  r.text.resize(static_cast<std::size_t>(t.at - r.text.data()));
+  r.used = static_cast<std::size_t>(t.at - r.text.data());
 }
 
 // Intel HEX: the two's complement of the sum.

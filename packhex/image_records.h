@@ -48,8 +48,16 @@ struct ImageRecords {
   std::uint64_t carry_address = 0;
   // Intel HEX: the upper 16 bits of the address the last 04 record gave.
   std::uint32_t upper = 0;
-  std::string text; // the records made, for the caller to write and clear
+  // The records made, the first `used` characters of `text`, for the
+  // caller to write and clear; `text` only grows, so that no record's
+  // room is filled before it is written.
+  std::string text;
+  std::size_t used = 0;
 };
+
+inline std::string_view records_text(const ImageRecords &r) {
+  return {r.text.data(), r.used};
+}
 
 // Appends the data records of the bytes from `address` on (below
 // kImageAddressEnd, with the bytes) to r.text. A record not yet full waits

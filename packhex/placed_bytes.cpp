@@ -48,8 +48,8 @@ void open_patch_target(PlacedBytes &p, const std::string &name,
 namespace {
 
 void write_records(PlacedBytes &p, FailurePosition where) {
-  if (!p.records.text.empty()) write_text(p.file, p.records.text, where);
-  p.records.text.clear();
+  if (p.records.used > 0) write_text(p.file, records_text(p.records), where);
+  p.records.used = 0;
 }
 
 // Bytes held at their place: a region goes on where the last one ends.

@@ -20,7 +20,7 @@ std::string ihex(std::uint64_t address, std::string_view bytes,
   ImageRecords r = records(ImageFormat::ihex, size);
   put_image_bytes(r, address, bytes);
   end_ihex(r);
-  return r.text;
+  return std::string(records_text(r));
 }
 
 TEST(ImageRecords, IntelHexRecordsAndTheirChecksums) {
@@ -48,12 +48,12 @@ TEST(ImageRecords, IntelHexCutsAt64KiBAndGivesTheUpperAddress) {
 TEST(ImageRecords, BlocksThatFollowFillTheRecordAndAGapEndsIt) {
   ImageRecords r = records(ImageFormat::ihex, 4);
   put_image_bytes(r, 0, "AB");
-  EXPECT_EQ(r.text, ""); // waits for the bytes after it
+  EXPECT_EQ(records_text(r), ""); // waits for the bytes after it
   put_image_bytes(r, 2, "CDE");
-  EXPECT_EQ(r.text, ":0400000041424344F2\r\n");
+  EXPECT_EQ(records_text(r), ":0400000041424344F2\r\n");
   put_image_bytes(r, 0x10, "F"); // a gap: E's record ends
   end_ihex(r);
-  EXPECT_EQ(r.text, ":0400000041424344F2\r\n:0100040045B6\r\n"
+  EXPECT_EQ(records_text(r), ":0400000041424344F2\r\n:0100040045B6\r\n"
                     ":0100100046A9\r\n:00000001FF\r\n");
 }
 
@@ -61,12 +61,12 @@ TEST(ImageRecords, IntelHexStartAddresses) {
   ImageRecords r = records(ImageFormat::ihex);
   r.start = ImageStart{0x08000131};
   end_ihex(r);
-  EXPECT_EQ(r.text, ":0400000508000131BD\r\n:00000001FF\r\n");
+  EXPECT_EQ(records_text(r), ":0400000508000131BD\r\n:00000001FF\r\n");
   r = records(ImageFormat::ihex);
   r.start = ImageStart{0x7C00, true, 0, 0x7C00};
   r.line_end = "\n";
   end_ihex(r);
-  EXPECT_EQ(r.text, ":0400000300007C007D\n:00000001FF\n");
+  EXPECT_EQ(records_text(r), ":0400000300007C007D\n:00000001FF\n");
 }
 
 TEST(ImageRecords, SRecordsOfEachAddressSize) {
@@ -90,7 +90,7 @@ TEST(ImageRecords, SRecordsOfEachAddressSize) {
   put_image_bytes(r, 0x100, "ABC");
   end_srec(r);
   // S1: 06+01+00+41+42+43 = CE, FF-CE = 31.
-  EXPECT_EQ(r.text, "S00300"
+  EXPECT_EQ(records_text(r), "S00300"
                     "00FC\r\nS106010041424332\r\nS5030001FB\r\n"
                     "S9030000FC\r\n");
   r = records(ImageFormat::srec);
@@ -100,13 +100,13 @@ TEST(ImageRecords, SRecordsOfEachAddressSize) {
   begin_srec(r, 4);
   put_image_bytes(r, 0x08000000, "A");
   end_srec(r);
-  EXPECT_EQ(r.text, "S0050000686929\nS3060800000041B0\nS5030001FB\n"
+  EXPECT_EQ(records_text(r), "S0050000686929\nS3060800000041B0\nS5030001FB\n"
                     "S70508000131C0\n");
   r = records(ImageFormat::srec);
   begin_srec(r, 3);
   put_image_bytes(r, 0x123456, "A");
   end_srec(r);
-  EXPECT_EQ(r.text, "S0030000FC\r\nS205123456411D\r\nS5030001FB\r\n"
+  EXPECT_EQ(records_text(r), "S0030000FC\r\nS205123456411D\r\nS5030001FB\r\n"
                     "S804000000FB\r\n");
 }
 
@@ -115,20 +115,20 @@ TEST(ImageRecords, SRecordsKeepToTheirLimitsAndCountPastFFFF) {
   begin_srec(r, 4); // S3 holds 250 bytes at most
   put_image_bytes(r, 0, std::string(251, 'x'));
   end_srec(r);
-  EXPECT_EQ(r.text.substr(12, 4), "S3FF");
+  EXPECT_EQ(records_text(r).substr(12, 4), "S3FF");
   EXPECT_EQ(r.data_records, 2u);
   r = records(ImageFormat::srec, 1);
   begin_srec(r, 2);
   put_image_bytes(r, 0, std::string(0x10000, 'x'));
   end_srec(r);
   // 65536 records: S6 with three bytes of count, then S9.
-  EXPECT_NE(r.text.find("\r\nS6040100"
+  EXPECT_NE(records_text(r).find("\r\nS6040100"
                         "00FA\r\nS9030000FC\r\n"),
             std::string::npos);
   r = records(ImageFormat::srec, 1);
   r.data_records = 0x1000000; // past FFFFFF: no count record
   end_srec(r);
-  EXPECT_EQ(r.text, "S9030000FC\r\n");
+  EXPECT_EQ(records_text(r), "S9030000FC\r\n");
 }
 
 TEST(ImageNotes, StartAndHeaderLines) {
