@@ -2,6 +2,8 @@
 // data and the checksum, each byte two hex digits.
 #include "hex_records.h"
 
+#include "hex_digits.h"
+
 namespace {
 
 // The 1-based columns of a record's fields.
@@ -124,16 +126,54 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
   }
 }
 
+// The line at `at` as its length field says it is: ":", the length and
+// 2 * (length + 5) digits, then LF or CR LF; false where nothing ends there,
+// or the field is none. A guess: a line that ends sooner holds its LF
+// within, which no record passes.
+bool line_by_length(RecordLines &lines, std::string_view &line) {
+  const std::string_view t = lines.text;
+  const std::size_t at = lines.at;
+  if (t.size() - at < 3 || t[at] != ':') return false;
+  const int length =
+      hex_digit_value(t[at + 1]) * 16 + hex_digit_value(t[at + 2]);
+  if (length < 0) return false;
+  const std::size_t end =
+      at + 1 + 2 * (static_cast<std::size_t>(length) + kFrameBytes);
+  std::size_t next;
+  if (end < t.size() && t[end] == '\n')
+    next = end + 1;
+  else if (end + 1 < t.size() && t[end] == '\r' && t[end + 1] == '\n')
+    next = end + 2;
+  else
+    return false;
+  line = t.substr(at, end - at);
+  lines.at = next;
+  ++lines.number;
+  return true;
+}
+
 } // namespace
 
 std::optional<RecordFault> read_intel_hex_lines(IntelHexReading &r,
                                                 std::string_view lines) {
   r.lines.text = lines;
   r.lines.at = 0;
-  for (std::string_view line; next_record_line(r.lines, line);)
-    if (!line.empty())
-      if (auto f = record(r, line, r.bytes)) return f;
-  return std::nullopt;
+  for (;;) {
+    const RecordLines before = r.lines;
+    std::string_view line;
+    const bool guessed = line_by_length(r.lines, line);
+    if (!guessed && !next_record_line(r.lines, line)) return std::nullopt;
+    if (line.empty()) continue;
+    std::optional<RecordFault> f = record(r, line, r.bytes);
+    if (f && guessed) {
+      // The line may end sooner than its length says: found by its LF,
+      // and read again (a record refused leaves nothing behind).
+      r.lines = before;
+      next_record_line(r.lines, line);
+      f = record(r, line, r.bytes);
+    }
+    if (f) return f;
+  }
 }
 
 std::optional<RecordFault> end_intel_hex(const IntelHexReading &r) {
