@@ -112,8 +112,10 @@ void write_block(Run &run, PlacedBytes &output, Pass &pass) {
                     ? at::hold_region
                     : at::write_block);
   } catch (const std::bad_alloc &) {
-    raise_error(ErrorCode::no_memory, at::hold_region, output.file.file.name,
-                kOutOfMemory);
+    raise_error(ErrorCode::no_memory,
+                output.records.format == ImageFormat::ihex ? at::make_records
+                                                           : at::hold_region,
+                output.file.file.name, kOutOfMemory);
   }
   if (pass.marks) print_item(run.console, "T");
   pass.address += pass.pending.size;
@@ -464,7 +466,14 @@ int pack_listing(Run &run, const PackSettings &settings,
     for (std::size_t i = 0; i < regions; ++i)
       print_item(run.console, "T");
   }
-  if (image) finish_records(output, at::write_block);
+  if (image) {
+    try {
+      finish_records(output, at::write_block);
+    } catch (const std::bad_alloc &) {
+      raise_error(ErrorCode::no_memory, at::make_records, output.file.file.name,
+                  kOutOfMemory);
+    }
+  }
   finish_output(output.file, {.close = at::close_output,
                               .sync = at::sync_output,
                               .rename = at::replace_output});

@@ -716,3 +716,65 @@ TEST(ImagePeers, WhatThePeersWriteComesBack) {
 }
 
 } // namespace
+
+namespace {
+
+// Memory that runs out at each allocation in turn: error 14 at the place
+// that needed it, never another end, until no allocation is left to fail.
+std::vector<int> places_out_of_memory(const ProgramUnderTest &p,
+                                      const std::string &input,
+                                      const std::vector<std::string> &options,
+                                      const std::vector<int> &known) {
+  TempDir dir;
+  write_file(dir / "in", input);
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"in", "out"});
+  std::vector<int> places;
+  for (int allowed = 3;; ++allowed) {
+    EXPECT_LT(allowed, 200);
+    if (allowed >= 200) break;
+    RunOptions options = with_hook([allowed] {
+      setenv("LD_PRELOAD", NO_MEMORY_PATH, 1);
+      setenv("HEXPAIR_ALLOCATIONS_AFTER_MAIN", std::to_string(allowed).c_str(),
+             1);
+    });
+    options.cwd = dir.path();
+    RunResult r = run_executable(p.exe, args, options);
+    if (r.status == 0) break;
+    SCOPED_TRACE(allowed);
+    EXPECT_EQ(r.status, 14) << r.errors;
+    int place = 0;
+    for (int at : known)
+      if (r.screen.ends_with(error_report_text(14, at))) place = at;
+    EXPECT_NE(place, 0) << r.screen;
+    if (place == 0) break;
+    if (places.empty() || places.back() != place) places.push_back(place);
+  }
+  return places;
+}
+
+TEST(Images, AnImageThatDoesNotFitEndsIn14) {
+#ifdef HEXPAIR_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#endif
+  if (programs_emulated())
+    GTEST_SKIP() << "LD_PRELOAD would reach the emulator, not the program";
+  // Two regions, the second out of order: the text and the image held
+  // (154).
+  EXPECT_EQ(places_out_of_memory(
+                dumphex(), ":0100100042AD\r\n:0100000041BE\r\n:00000001FF\r\n",
+                {"--from=ihex"}, {154}),
+            (std::vector<int>{154}));
+  // S-records are held until the end: the names (10), the regions (252),
+  // the records made (258).
+  EXPECT_EQ(places_out_of_memory(packhex(),
+                                 "/0000: 41\r\n/0001:\r\n/0100: 42\r\n",
+                                 {"--to=srec"}, {10, 252, 258}),
+            (std::vector<int>{10, 252, 258}));
+  EXPECT_EQ(places_out_of_memory(packhex(),
+                                 "/0000: 41\r\n/0001:\r\n/0100: 42\r\n",
+                                 {"--to=ihex"}, {10, 258}),
+            (std::vector<int>{10, 258}));
+}
+
+} // namespace
