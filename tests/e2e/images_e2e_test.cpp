@@ -537,6 +537,15 @@ TEST(Images, SparseRecordsOutOfOrderListedInOrderAtEitherPace) {
           .status,
       0);
   EXPECT_EQ(read_file(dir / "again.lst"), expected);
+  // The same records at either pace.
+  for (const char *to : {"--to=ihex", "--to=srec"}) {
+    SCOPED_TRACE(to);
+    ASSERT_EQ(run_in(dir, packhex(), {"-q", to, "out", "slow"}).status, 0);
+    ASSERT_EQ(
+        run_in(dir, packhex(), {"-q", "--buffered", to, "out", "fast"}).status,
+        0);
+    EXPECT_TRUE(read_file(dir / "slow") == read_file(dir / "fast"));
+  }
 }
 
 // --- The peers ---
