@@ -133,7 +133,7 @@ std::optional<RecordFault> record(Reading &r, std::string_view line,
 bool line_by_length(RecordLines &lines, std::string_view &line) {
   const std::string_view t = lines.text;
   const std::size_t at = lines.at;
-  if (t.size() - at < 3 || t[at] != ':') return false;
+  if (at >= t.size() || t.size() - at < 3 || t[at] != ':') return false;
   const int length =
       hex_digit_value(t[at + 1]) * 16 + hex_digit_value(t[at + 2]);
   if (length < 0) return false;
