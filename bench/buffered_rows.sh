@@ -2,7 +2,8 @@
 # file after its inputs are made and its functions are defined (fail,
 # call_list, pair, run_once, peak; $bin, $tools, $reps, $shapes), runs
 # check_buffered after its own checks, measure_buffered at the end of
-# measure_all, and buffered_peaks beside its peaks.
+# measure_all, and buffered_peaks beside its peaks. The rows of firmware
+# images, the two programs in a pipe against objcopy, come with them.
 #
 # The buffered floors (bench/dump_floor_buffered.c, pack_floor_buffered.c)
 # write the programs' bytes in the programs' calls but not their text: they
@@ -66,6 +67,7 @@ check_buffered() {
         "$tools/pack_floor_buffered --line=${buffered_line[$s]} $q shape.$s.hex out"
     done
   done
+  check_images
   # The listing and the bytes are those of the unbuffered runs.
   "$bin/dumphex" -q --buffered r16m.bin out
   "$bin/dumphex" -q r16m.bin unbuffered.out
@@ -85,6 +87,41 @@ check_buffered() {
         "$tools/pack_floor_buffered --line=${buffered_line[$s]} -q shape.$s.short.hex out"
     done
   fi
+}
+
+# A 16 MiB image from a binary to Intel HEX through the listing, and from
+# Intel HEX to a binary, each a pipe of the two programs (a script in the
+# work folder, pinned as every run is, so that both share the processor)
+# against objcopy; both give objcopy's bytes. Without objcopy (binutils)
+# the rows are left out, saying so.
+images=
+check_images() {
+  if ! command -v objcopy >/dev/null; then
+    echo "objcopy is not installed (binutils): no rows of images" >&2
+    return
+  fi
+  images=1
+  objcopy -I binary -O ihex r16m.bin r16m.ihex
+  printf '"%s" -q --buffered r16m.bin - | "%s" -q --buffered --to=ihex - out\n' \
+    "$bin/dumphex" "$bin/packhex" >to_ihex.sh
+  printf '"%s" -q --buffered --from=ihex r16m.ihex - | "%s" -q --buffered - out\n' \
+    "$bin/dumphex" "$bin/packhex" >from_ihex.sh
+  rm -f out
+  sh to_ihex.sh
+  objcopy -I ihex -O binary out back.bin
+  cmp -s back.bin r16m.bin || fail "to Intel HEX: objcopy reads other bytes"
+  rm -f out
+  sh from_ihex.sh
+  cmp -s out r16m.bin || fail "from Intel HEX: other bytes than the binary"
+  rm -f out back.bin
+}
+
+measure_images() {
+  [ -n "$images" ] || return 0
+  pair "dumphex --buffered | packhex --buffered --to=ihex, 16 MiB file / objcopy -I binary -O ihex" \
+    1.0 "$reps" "sh to_ihex.sh" "objcopy -I binary -O ihex r16m.bin out"
+  pair "dumphex --buffered --from=ihex | packhex --buffered, its Intel HEX / objcopy -I ihex -O binary" \
+    0.5 "$reps" "sh from_ihex.sh" "objcopy -I ihex -O binary r16m.ihex out"
 }
 
 measure_buffered() {
@@ -118,6 +155,7 @@ measure_buffered() {
       3.0 "$reps" "$bin/packhex --buffered shape.$s.hex out" \
       "$tools/pack_floor_buffered --line=${buffered_line[$s]} shape.$s.hex out"
   done
+  measure_images
 }
 
 # Peak resident sets under --buffered, 1 MiB and 1 GiB of input, streamed

@@ -1,16 +1,22 @@
 // The dump loop: a piece read (and, for --diff, the old file's bytes at the
 // same offsets), the lines that lie whole in it made by put_piece_lines and
 // written, the bytes after them kept for the next piece; at the end the
-// last lines.
+// last lines. An image of --from is read whole first, then listed region
+// by region by the same line writer.
 #include "dump_loop.h"
 
 #include "break_key.h"
 #include "diagnostic.h"
 #include "dump_positions.h"
 #include "exit_status.h"
+#include "hex_records.h"
 #include "output_file.h"
+#include "srec_records.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -30,12 +36,11 @@ struct Part {
 };
 
 // Opens the input, passes what --skip asks for and bounds the part by
-// --length, opens the old file of --diff, then the output. A FIFO's open
-// and the skip of a stream may wait; nothing is written. None where a skip
-// from the end finds no end: the output is not opened then.
-std::optional<Part> open_dump_files(DumpFiles &f, Run &run,
-                                    const DumpSettings &settings,
-                                    const FileNames &names) {
+// --length, and opens the old file of --diff. A FIFO's open and the skip of
+// a stream may wait. None where a skip from the end finds no end.
+std::optional<Part> open_dump_inputs(DumpFiles &f, Run &run,
+                                     const DumpSettings &settings,
+                                     const FileNames &names) {
   InputWait wait(line_open_on_terminal(run.console));
   open_for_record_reading(f.input, names.input, at::open_input);
   refuse_input_of_streams(f.input.file, run.streams, run.quiet,
@@ -54,12 +59,19 @@ std::optional<Part> open_dump_files(DumpFiles &f, Run &run,
   }
   f.input.left = settings.length.value_or(f.input.left);
   std::optional<std::uint64_t> size;
-  if (settings.addresses) size = bytes_to_read(f.input, at::find_input_place);
+  if (settings.addresses && settings.from == InputFormat::binary)
+    size = bytes_to_read(f.input, at::find_input_place);
   if (settings.diff) {
     open_for_record_reading(f.old, names.other_input, at::open_old);
     refuse_input_of_streams(f.old.file, run.streams, run.quiet,
                             at::old_streams);
   }
+  return Part{offset, size};
+}
+
+// Opens the output, which may be neither input; nothing is written.
+void open_dump_output(DumpFiles &f, Run &run, const FileNames &names) {
+  InputWait wait(line_open_on_terminal(run.console));
   open_for_writing(
       f.output, names.output, f.input.file, run.streams,
       {.screen_is_free = run.quiet,
@@ -67,8 +79,7 @@ std::optional<Part> open_dump_files(DumpFiles &f, Run &run,
        .terminal = at::output_terminal,
        .replace = {at::look_at_output, at::create_new_output,
                    at::keep_owner_and_mode, at::close_first_output},
-       .other_input = settings.diff ? &f.old.file : nullptr});
-  return Part{offset, size};
+       .other_input = f.old.file.fd >= 0 ? &f.old.file : nullptr});
 }
 
 // The refusal of a skip from the end of an input that has none to count
@@ -123,14 +134,188 @@ void write_lines(OutputFile &output, std::string_view lines,
   if (break_pending()) raise_break();
 }
 
+// The records of --from read 64 KiB a read at either pace, and read into
+// the image a piece of whole lines at a time; the fault of the first bad
+// record.
+std::optional<RecordFault> read_image(RecordInput &input, const Run &run,
+                                      InputFormat from, MemoryImage &image) {
+  constexpr std::size_t kPiece = 65536;
+  IntelHexReading hex(image);
+  SrecReading srec(image);
+  auto read_lines = [&](std::string_view lines) {
+    return from == InputFormat::ihex ? read_intel_hex_lines(hex, lines)
+                                     : read_srec_lines(srec, lines);
+  };
+  // An image of records in order grows in place: a byte takes two digits
+  // of a regular file at least.
+  const struct stat &st = input.file.st;
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    image.first_room = static_cast<std::size_t>(st.st_size) / 2;
+  // The text read, after the start of a line that the last read cut.
+  std::string text;
+  std::size_t kept = 0;
+  for (;;) {
+    if (text.size() < kept + kPiece) text.resize(kept + kPiece);
+    std::size_t got;
+    {
+      InputWait wait(line_open_on_terminal(run.console));
+      got = read_bytes(input,
+                       reinterpret_cast<unsigned char *>(text.data()) + kept,
+                       kPiece, false, at::read_image);
+    }
+    const std::string_view all(text.data(), kept + got);
+    const std::size_t last_end = all.rfind('\n');
+    const std::size_t whole = got == 0               ? all.size()
+                              : last_end == all.npos ? 0
+                                                     : last_end + 1;
+    if (auto fault = read_lines(all.substr(0, whole))) return fault;
+    if (got == 0)
+      return from == InputFormat::ihex ? end_intel_hex(hex) : end_srec(srec);
+    kept = all.size() - whole;
+    std::memmove(text.data(), text.data() + whole, kept);
+  }
+}
+
+// A bad record: the invalid-input message on the screen, and on standard
+// error "FILE:LINE:COLUMN: error: WHY".
+[[gnu::cold]] void report_bad_record(Run &run, std::string_view file,
+                                     const RecordFault &fault) {
+  Console &c = run.console;
+  print_item(c, screen_texts(run.language).invalid_input);
+  print_number(c, static_cast<long long>(fault.line));
+  end_line(c);
+  NumberBuffer line_digits, column_digits;
+  print_diagnostic(c, {diagnostic_name(c, file, run.name_buffer), ":",
+                       decimal_digits(fault.line, line_digits), ":",
+                       decimal_digits(fault.column, column_digits),
+                       ": error: ", fault.why});
+}
+
+// The comment lines of the start address and the header:
+// ";@start 08000131" (";@start 0000:7C00" from an 03 record) and
+// ";@header "TEXT"" for printable ASCII without " and \, else ";@header"
+// and the bytes as hex tokens.
+std::string note_lines(const MemoryImage &image, std::string_view line_end) {
+  std::string notes;
+  if (image.header && !image.header->empty()) {
+    const std::string &h = *image.header;
+    const bool text = std::all_of(h.begin(), h.end(), [](char ch) {
+      auto b = static_cast<unsigned char>(ch);
+      return b >= 0x20 && b < 0x7F && b != '"' && b != '\\';
+    });
+    notes += ";@header";
+    if (text) {
+      notes += " \"" + h + "\"";
+    } else {
+      for (char ch : h)
+        notes += " " + hex_text(static_cast<unsigned char>(ch), 2);
+    }
+    notes += line_end;
+  }
+  if (image.start) {
+    const StartAddress &s = *image.start;
+    notes += ";@start ";
+    notes += s.segmented ? hex_text(s.segment, 4) + ":" + hex_text(s.offset, 4)
+                         : hex_text(s.address, 8);
+    notes += line_end;
+  }
+  return notes;
+}
+
+// The lines of a region of the image: the first up to the next multiple
+// of 16 (shorter where the region starts between), whole lines as many at
+// a time as the pace's piece holds, the last short one and the end label.
+void list_region(OutputFile &output, std::uint64_t address,
+                 std::string_view bytes, const LineShape &shape, char *lines,
+                 const DumpPace &pace) {
+  auto data = [&](std::size_t at) {
+    return reinterpret_cast<const unsigned char *>(bytes.data()) + at;
+  };
+  // A short line from a record's copy, as put_short_line reads 16 bytes.
+  auto short_line = [&](std::size_t at, std::size_t count, char *out) {
+    std::array<unsigned char, kRecordLength> record{};
+    std::memcpy(record.data(), data(at), count);
+    return put_short_line(record.data(), count, address + at, shape, out);
+  };
+  std::size_t at = 0;
+  if (const std::size_t into = address % kRecordLength; into != 0) {
+    const std::size_t count = std::min(kRecordLength - into, bytes.size());
+    std::size_t length = short_line(0, count, lines);
+    at = count;
+    if (at == bytes.size())
+      length += put_end_label(address + at, shape, lines + length);
+    write_lines(output, {lines, length}, shape.line_end, pace);
+    if (at == bytes.size()) return;
+  }
+  const std::size_t per_piece = pace.piece / kRecordLength;
+  for (;;) {
+    const std::size_t records =
+        std::min(per_piece, (bytes.size() - at) / kRecordLength);
+    std::size_t length =
+        put_dump_lines(data(at), records, address + at, shape, lines);
+    at += records * kRecordLength;
+    const bool last = bytes.size() - at < kRecordLength;
+    if (last) {
+      if (at < bytes.size())
+        length += short_line(at, bytes.size() - at, lines + length);
+      length += put_end_label(address + bytes.size(), shape, lines + length);
+    }
+    write_lines(output, {lines, length}, shape.line_end, pace);
+    if (last) return;
+  }
+}
+
+// dumphex --from: the records read whole and checked, then the output
+// opened (a bad record leaves it untouched) and the image listed, its
+// notes first, then its regions in address order.
+int dump_image(Run &run, const DumpSettings &settings, const FileNames &names,
+               DumpFiles &files, const DumpPace &pace) {
+  RecordInput &input = files.input;
+  OutputFile &output = files.output;
+  MemoryImage image;
+  std::optional<RecordFault> fault;
+  try {
+    fault = read_image(input, run, settings.from, image);
+    if (!fault) join_touching(image);
+  } catch (const std::bad_alloc &) {
+    raise_error(ErrorCode::no_memory, at::hold_image, input.file.name,
+                kOutOfMemory);
+  }
+  if (fault) {
+    report_bad_record(run, names.input, *fault);
+    close_file(input.file, at::close_input);
+    return kExitInvalidInput;
+  }
+  open_dump_output(files, run, names);
+  LineShape shape{true, settings.ascii, settings.lf ? "\n" : "\r\n"};
+  // Every label as wide as the image's widest, its last end label's.
+  for (const auto &[address, bytes] : image.spans)
+    shape.label_digits = std::max(shape.label_digits,
+                                  listing_label_digits(address, bytes.size()));
+  run.line.resize(pass_room(pace, LineCut::records));
+  char *lines = run.line.data() + pass_bytes_room(pace, LineCut::records);
+  const std::string notes = note_lines(image, shape.line_end);
+  write_lines(output, notes, shape.line_end, pace);
+  for (const auto &[address, bytes] : image.spans)
+    list_region(output, address, bytes, shape, lines, pace);
+  close_file(input.file, at::close_input);
+  finish_output(output, {.close = at::close_output,
+                         .sync = at::sync_output,
+                         .rename = at::replace_output});
+  return kExitSuccess;
+}
+
 } // namespace
 
 int dump_listing(Run &run, const DumpSettings &settings,
                  const FileNames &names) {
   const DumpPace pace = settings.buffered ? kBufferedDump : kRecordDump;
   DumpFiles files;
-  std::optional<Part> part = open_dump_files(files, run, settings, names);
+  std::optional<Part> part = open_dump_inputs(files, run, settings, names);
   if (!part) return refuse_skip_from_end(run, settings);
+  if (settings.from != InputFormat::binary)
+    return dump_image(run, settings, names, files, pace);
+  open_dump_output(files, run, names);
   DumpLines d = dump_lines_for(settings, *part);
   // One room for the run, taken once: within what the program reserves at
   // its start for the pace of a record a read.

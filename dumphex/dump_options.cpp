@@ -95,6 +95,9 @@ DumpSettings read_dump_command_line(CommandLine &command,
                                     char **argv) {
   DumpSettings settings;
   bool skip_given = false;
+  // The options that an image listed whole at its addresses leaves no
+  // room for, as given last.
+  std::string_view part;
   start_reading(command, program, kDumpOptions.getopt, argc, argv);
   while (int code = next_option(command)) {
     switch (code) {
@@ -105,6 +108,7 @@ DumpSettings read_dump_command_line(CommandLine &command,
       settings.addresses = true;
       break;
     case dump_option::origin:
+      part = "--origin";
       settings.origin = origin_value(command);
       break;
     case dump_option::ascii:
@@ -113,9 +117,11 @@ DumpSettings read_dump_command_line(CommandLine &command,
     case dump_option::skip:
       read_skip(command, settings);
       skip_given = true;
+      part = "--skip";
       break;
     case dump_option::length:
       settings.length = length_value(command);
+      part = "--length";
       break;
     case dump_option::lf:
       settings.lf = true;
@@ -125,11 +131,28 @@ DumpSettings read_dump_command_line(CommandLine &command,
       break;
     case dump_option::anchored:
       settings.anchored = true;
+      part = "--anchored";
       break;
     case dump_option::diff:
       settings.diff = command.value;
+      part = "--diff";
+      break;
+    case dump_option::from:
+      if (command.value == "ihex")
+        settings.from = InputFormat::ihex;
+      else if (command.value == "srec")
+        settings.from = InputFormat::srec;
+      else
+        refuse(command, "invalid format '", command.value, "': ihex or srec");
       break;
     }
+  }
+  if (settings.from != InputFormat::binary) {
+    if (!part.empty())
+      refuse(command, "option '", part,
+             "' does not go with '--from': an image is listed whole, at "
+             "its own addresses");
+    settings.addresses = settings.exact = true;
   }
   apply_rules(command, settings, skip_given);
   finish_reading(command);

@@ -20,9 +20,13 @@ enum : int {
   lf,
   buffered,
   anchored,
-  diff
+  diff,
+  from
 };
 } // namespace dump_option
+
+// What the input holds: bytes, or the records of an image (--from).
+enum class InputFormat { binary, ihex, srec };
 
 // In this order in --help, and in the usage line of an ambiguous
 // abbreviation after the shared ones.
@@ -52,6 +56,8 @@ inline constexpr auto kDumpOptions = option_table({
      "line ends chosen by the bytes (for diff)"},
     {"diff", dump_option::diff, "OLD", "только строки, отличные от файла OLD",
      "only the lines that differ from the file OLD"},
+    {"from", dump_option::from, "FORMAT", "читать образ: ihex или srec",
+     "read an image: ihex or srec"},
 });
 
 struct DumpSettings {
@@ -71,13 +77,18 @@ struct DumpSettings {
   // --diff=OLD: the name of the file whose lines are left out where the
   // input's are the same, in the arguments of main.
   std::optional<std::string_view> diff;
+  // --from=ihex|srec: the image the records give, listed at its addresses
+  // (--addresses and --exact implied).
+  InputFormat from = InputFormat::binary;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
 // names, and gives dumphex's own options and what they imply: --diff
 // --addresses and --exact, --anchored --exact. --origin needs --addresses
 // or --diff; --anchored goes with neither, nor --diff with --skip or
-// --length; "-" names one of --diff's file and the input at most.
+// --length; "-" names one of --diff's file and the input at most. --from
+// implies --addresses and --exact, and goes with none of --skip, --length,
+// --origin, --anchored and --diff.
 DumpSettings read_dump_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);

@@ -29,6 +29,9 @@ constexpr FailurePosition close_first_output{144};
 // The output is the terminal of standard output, under another name.
 constexpr FailurePosition output_terminal{145};
 constexpr FailurePosition read_record{150};
+// --from: the image's records read whole, and the image held in memory.
+constexpr FailurePosition read_image{152};
+constexpr FailurePosition hold_image{154};
 constexpr FailurePosition read_old{155}; // --diff=OLD
 constexpr FailurePosition write_line{160};
 constexpr FailurePosition write_line_end{170};

@@ -26,6 +26,12 @@ enum class Fault {
   offset_mismatch, // an offset that is not the address of the line's first
                    // byte
   utf16_text,      // the listing is UTF-16 text
+  // --to: the ";@" lines (image_notes.h), and the addresses an image holds.
+  bad_start,          // ";@start" without an address of 32 bits
+  bad_header,         // ";@header" without a text or hex bytes
+  second_note,        // a second ";@start" or ";@header"
+  header_too_long,    // more bytes than an S0 record holds
+  past_address_limit, // a byte past FFFFFFFF
 };
 
 // The first token of a line that is no byte value, or an address label

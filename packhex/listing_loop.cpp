@@ -8,6 +8,7 @@
 #include "break_key.h"
 #include "diagnostic.h"
 #include "exit_status.h"
+#include "image_notes.h"
 #include "output_file.h"
 #include "pack_positions.h"
 #include "placed_bytes.h"
@@ -60,6 +61,10 @@ struct Files {
          .terminal = at::output_terminal,
          .replace = {at::look_at_output, at::create_new_output,
                      at::keep_owner_and_mode, at::close_first_output}});
+    ImageRecords &r = files.output.records;
+    r.format = settings.to;
+    r.record_size = settings.record_size;
+    r.line_end = settings.lf ? "\n" : "\r\n";
   }
   return end_of_input(files.input, at::end_test);
 }
@@ -73,18 +78,45 @@ struct Pass {
   std::uint64_t line_number = 0; // of the last line taken
   Regions regions;
   Dialect dialect = Dialect::hexpair;
-  bool marks = true; // a mark a block; with --patch, a region written
+  bool marks = true;  // a mark a block; with --patch, a region written
+  bool notes = false; // --to: the ";@" lines are read
+  // --to: the first address past the image's, which no byte reaches.
+  std::optional<std::uint64_t> limit;
 };
 
+// Whether a pending byte lies past the image's addresses.
+bool past_limit(const Pass &pass) {
+  return pass.limit && pass.pending.size > 0 &&
+         (pass.address >= *pass.limit ||
+          pass.pending.size > *pass.limit - pass.address);
+}
+
+// The most bytes pending at which a run of lines stops: a block's, or near
+// the image's end one past the room left, so that a line that passes it
+// is the last one taken.
+std::size_t run_block(const Pass &pass, std::size_t block) {
+  if (!pass.limit) return block;
+  const std::uint64_t used = pass.address + pass.pending.size;
+  const std::uint64_t room = pass.address < *pass.limit && used <= *pass.limit
+                                 ? *pass.limit - used
+                                 : 0;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(block, pass.pending.size + room + 1));
+}
+
 // The pending bytes go out as a block (none when there are none), then its
-// mark; with --patch they are held.
+// mark; with --patch, and as S-records, they are held.
 void write_block(Run &run, PlacedBytes &output, Pass &pass) {
   try {
     place_block(output, pass.address, pending_view(pass.pending),
-                output.patch ? at::hold_region : at::write_block);
+                output.patch || output.records.format == ImageFormat::srec
+                    ? at::hold_region
+                    : at::write_block);
   } catch (const std::bad_alloc &) {
-    raise_error(ErrorCode::no_memory, at::hold_region, output.file.file.name,
-                kOutOfMemory);
+    raise_error(ErrorCode::no_memory,
+                output.records.format == ImageFormat::ihex ? at::make_records
+                                                           : at::hold_region,
+                output.file.file.name, kOutOfMemory);
   }
   if (pass.marks) print_item(run.console, "T");
   pass.address += pass.pending.size;
@@ -95,7 +127,7 @@ LinesTaken take(const Lines &lines, Pass &pass, std::size_t block,
                 const OpenFile &input) {
   try {
     return take_lines(lines, pass.pending, block,
-                      {&pass.regions, pass.address, pass.dialect});
+                      {&pass.regions, pass.address, pass.dialect, pass.notes});
   } catch (const std::bad_alloc &) {
     raise_error(ErrorCode::no_memory, at::convert_line, input.name,
                 kOutOfMemory);
@@ -109,7 +141,7 @@ LinesTaken take_chunk_lines(LineInput &f, Pass &pass, std::size_t block) {
       {reinterpret_cast<const char *>(f.chunk.data()) + f.chunk_position,
        chunk_text_end(f) - f.chunk_position},
       false};
-  LinesTaken t = take(lines, pass, block, f.file);
+  LinesTaken t = take(lines, pass, run_block(pass, block), f.file);
   f.chunk_position += t.characters;
   return t;
 }
@@ -182,6 +214,31 @@ std::string_view digits_as(std::uint64_t address, std::string_view like,
   case Fault::past_target_end:
     label_says({" starts past the end of the target at ", at_address});
     break;
+  case Fault::past_address_limit:
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: a byte past FFFFFFFF, the last address "
+                         "of an image"});
+    break;
+  case Fault::bad_start:
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: invalid start \"", shown,
+                         "\": hex digits up to FFFFFFFF, or SSSS:OOOO"});
+    break;
+  case Fault::bad_header:
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: invalid header \"", shown,
+                         "\": printable text in double quotes, without \" "
+                         "and \\, or hex bytes"});
+    break;
+  case Fault::second_note:
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: a second \"", shown, "\" line"});
+    break;
+  case Fault::header_too_long:
+    print_diagnostic(c, {file_name, ":", line_text, ":", column,
+                         ": error: a header of more bytes than the 252 an "
+                         "S0 record holds"});
+    break;
   case Fault::offset_mismatch: {
     std::string_view offset = fault_token(fault, line);
     if (offset.ends_with(':')) offset.remove_suffix(1);
@@ -252,10 +309,14 @@ int pack_listing(Run &run, const PackSettings &settings,
   const std::optional<std::uint64_t> origin =
       settings.patch ? settings.origin.value_or(0) : settings.origin;
   pass.address = origin.value_or(0);
-  pass.regions = regions_for(settings.check_addresses,
-                             settings.fill.has_value() || settings.patch,
-                             origin.has_value());
+  const bool image = settings.to != ImageFormat::binary;
+  // An image's gaps are simply not written.
+  pass.regions = regions_for(
+      settings.check_addresses,
+      settings.fill.has_value() || settings.patch || image, origin.has_value());
   pass.marks = !settings.patch;
+  pass.notes = image;
+  if (image) pass.limit = kImageAddressEnd;
   pass.dialect = settings.dialect;
   bool last = open_files(run, names, settings, files, pace.chunk);
   LineInput &input = files.input;
@@ -301,6 +362,9 @@ int pack_listing(Run &run, const PackSettings &settings,
       pass.regions.gap_told = true;
       return true;
     }
+    if (!fault && v.gap && (v.repeat || settings.fill) && pass.limit &&
+        v.to > *pass.limit)
+      fault = {v.token.column, v.token.length, Fault::past_address_limit};
     if (!fault && v.gap && (v.repeat || settings.fill)) {
       // The gap's bytes are the listing's: the fill byte, or the bytes
       // that another tool's "*" line repeats, a block at a time.
@@ -338,9 +402,25 @@ int pack_listing(Run &run, const PackSettings &settings,
     moved(pass.regions);
     return true;
   };
+  // After lines taken up to the line of `number`: a byte past the image's
+  // addresses (then on the last line taken) is invalid input there, and a
+  // ";@" line that ended the run is read. False where the pass ends.
+  auto settle_taken = [&](const LinesTaken &t, std::uint64_t number) {
+    LineFault fault;
+    if (past_limit(pass))
+      fault = {1, 0, Fault::past_address_limit};
+    else if (t.note.data())
+      fault = read_image_note(t.note, output.records);
+    if (!fault) return true;
+    report_fault(run, names.input, number, t.note, fault, pass.address);
+    status = kExitInvalidInput;
+    return false;
+  };
   while (!last) {
     LinesTaken t = take_chunk_lines(input, pass, pace.block);
     pass.line_number += t.lines;
+    if (pass.notes && !settle_taken(t, pass.line_number)) break;
+    if (t.note.data()) continue;
     if (!t.stopped_at.data()) {
     } else if (settle(t, pass.line_number + 1)) {
       continue;
@@ -369,6 +449,7 @@ int pack_listing(Run &run, const PackSettings &settings,
       t = take({line, true}, pass, pace.block, input.file);
     while (t.stopped_at.data() && settle(t, pass.line_number));
     if (status == kExitInvalidInput) break;
+    if (pass.notes && !settle_taken(t, pass.line_number)) break;
     if (!(last = at_end()) && pass.pending.size >= pace.block)
       write_block(run, output, pass);
   }
@@ -384,6 +465,14 @@ int pack_listing(Run &run, const PackSettings &settings,
         write_regions(output, at::seek_region, at::write_region);
     for (std::size_t i = 0; i < regions; ++i)
       print_item(run.console, "T");
+  }
+  if (image) {
+    try {
+      finish_records(output, at::write_block);
+    } catch (const std::bad_alloc &) {
+      raise_error(ErrorCode::no_memory, at::make_records, output.file.file.name,
+                  kOutOfMemory);
+    }
   }
   finish_output(output.file, {.close = at::close_output,
                               .sync = at::sync_output,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "image_records.h"
 #include "other_listings.h"
 
 #include <cstdint>
@@ -17,7 +18,10 @@ enum : int {
   buffered,
   fill,
   patch,
-  from
+  from,
+  to,
+  record_size,
+  lf
 };
 } // namespace pack_option
 
@@ -42,6 +46,13 @@ inline constexpr auto kPackOptions = option_table({
     {"from", pack_option::from, "FORM",
      "листинг другой программы: xxd, plain, hexdump",
      "another tool's listing: xxd, plain, hexdump"},
+    {"to", pack_option::to, "FORMAT", "писать образ: ihex или srec",
+     "write an image: ihex or srec"},
+    {"record-size", pack_option::record_size, "N",
+     "байтов в записи образа, до 255 (16; с --to)",
+     "bytes a record of the image, up to 255 (16; with --to)"},
+    {"lf", pack_option::lf, "", "конец строки записей - LF (с --to)",
+     "records end with LF alone (with --to)"},
 });
 
 struct PackSettings {
@@ -56,12 +67,18 @@ struct PackSettings {
   bool patch = false;
   // --from=FORM: another tool's listing, each line's offset checked.
   Dialect dialect = Dialect::hexpair;
+  // --to=ihex|srec: the records of an image instead of the bytes, with
+  // --record-size=N bytes a data record at most and --lf line ends.
+  ImageFormat to = ImageFormat::binary;
+  std::size_t record_size = 16;
+  bool lf = false;
 };
 
 // Reads the arguments of main into `command`, the shared options and the
-// names, and gives packhex's own options: --fill, --patch and a --from of
-// offsets imply --check-addresses, --origin needs one of them, and --fill
-// does not go with --patch.
+// names, and gives packhex's own options: --fill, --patch, --to and a
+// --from of offsets imply --check-addresses, --origin needs one of them,
+// --fill does not go with --patch, nor --to with --patch; --record-size
+// and --lf need --to.
 PackSettings read_pack_command_line(CommandLine &command,
                                     std::string_view program, int argc,
                                     char **argv);

@@ -26,6 +26,9 @@ constexpr FailurePosition write_block{250};
 constexpr FailurePosition hold_region{252}; // --patch: a region in memory
 constexpr FailurePosition seek_region{254}; // --patch: lseek to its offset
 constexpr FailurePosition write_region{256};
+// --to: the records of the image made in memory (their bytes go out at
+// write_block).
+constexpr FailurePosition make_records{258};
 constexpr FailurePosition close_input{260};
 constexpr FailurePosition close_output{270};
 // The new file of a replaced output: fsync, and its rename over the output.

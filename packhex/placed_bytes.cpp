@@ -45,19 +45,67 @@ void open_patch_target(PlacedBytes &p, const std::string &name,
   p.extent = static_cast<std::uint64_t>(target.st_size);
 }
 
+namespace {
+
+void write_records(PlacedBytes &p, FailurePosition where) {
+  if (p.records.used > 0) write_text(p.file, records_text(p.records), where);
+  p.records.used = 0;
+}
+
+// Bytes held at their place: a region goes on where the last one ends.
+void hold(PlacedBytes &p, std::uint64_t offset, std::string_view bytes) {
+  if (p.regions.empty() ||
+      p.regions.back().offset + p.regions.back().bytes.size() != offset)
+    p.regions.push_back({offset, {}});
+  p.regions.back().bytes.append(bytes);
+}
+
+} // namespace
+
 void place_block(PlacedBytes &p, std::uint64_t address, std::string_view bytes,
                  FailurePosition where) {
+  if (p.records.format == ImageFormat::ihex) {
+    put_image_bytes(p.records, address, bytes);
+    write_records(p, where);
+    return;
+  }
+  if (p.records.format == ImageFormat::srec) {
+    if (!bytes.empty()) hold(p, address, bytes);
+    return;
+  }
   if (!p.patch) {
     if (!bytes.empty()) write_text(p.file, bytes, where);
     return;
   }
   if (bytes.empty()) return;
   const std::uint64_t offset = address - p.origin;
-  if (p.regions.empty() ||
-      p.regions.back().offset + p.regions.back().bytes.size() != offset)
-    p.regions.push_back({offset, {}});
-  p.regions.back().bytes.append(bytes);
+  hold(p, offset, bytes);
   if (offset + bytes.size() > p.extent) p.extent = offset + bytes.size();
+}
+
+void finish_records(PlacedBytes &p, FailurePosition write) {
+  ImageRecords &r = p.records;
+  if (r.format == ImageFormat::srec) {
+    std::optional<std::uint64_t> highest;
+    if (!p.regions.empty())
+      highest = p.regions.back().offset + p.regions.back().bytes.size() - 1;
+    begin_srec(r, srec_address_bytes(highest, r.start));
+    // The records of each region a piece at a time, so that the text
+    // written at once stays small.
+    constexpr std::size_t kPiece = 65536;
+    for (Region &region : p.regions) {
+      std::string_view bytes = region.bytes;
+      for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        put_image_bytes(r, region.offset + at, bytes.substr(at, kPiece));
+        write_records(p, write);
+      }
+      std::string().swap(region.bytes);
+    }
+    end_srec(r);
+  } else {
+    end_ihex(r);
+  }
+  write_records(p, write);
 }
 
 bool starts_in_target(const PlacedBytes &p, std::uint64_t address) {

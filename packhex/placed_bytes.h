@@ -1,9 +1,12 @@
 // Where packhex puts a listing's bytes: into the output in their order, a
 // block a write; or, with --patch, into regions held in memory until the
 // whole listing is read and checked, then written at their places into the
-// target, which nothing else changes and nothing cuts.
+// target, which nothing else changes and nothing cuts; or, with --to, into
+// the records of an image (image_records.h), Intel HEX's a block a write,
+// S-records' held as regions until the end, which sets their address size.
 #pragma once
 
+#include "image_records.h"
 #include "output_file.h"
 
 #include <cstdint>
@@ -25,6 +28,8 @@ struct PlacedBytes {
   // regions, in the listing's order.
   std::uint64_t extent = 0;
   std::vector<Region> regions;
+  // --to: the records, and (S-records) the regions held at their addresses.
+  ImageRecords records;
 };
 
 // Opens the target of --patch for writing in place: an existing regular
@@ -43,6 +48,10 @@ void place_block(PlacedBytes &p, std::uint64_t address, std::string_view bytes,
 // Patch: whether a region may start at `address`, at its offset within the
 // target as the regions before extend it, or at its end.
 bool starts_in_target(const PlacedBytes &p, std::uint64_t address);
+
+// --to: the records that end the image, S-records' data records first,
+// written.
+void finish_records(PlacedBytes &p, FailurePosition write);
 
 // Patch: writes every region at its offset, in order; gives how many.
 std::size_t write_regions(PlacedBytes &p, FailurePosition seek,

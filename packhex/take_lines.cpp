@@ -2,6 +2,8 @@
 // in their order, then the rule for a line that none takes.
 #include "take_lines.h"
 
+#include "image_notes.h"
+
 #include <algorithm>
 
 namespace {
@@ -116,6 +118,13 @@ LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
       }
     }
     if (taken_lines == 0) {
+      // No fast way takes a line that begins with ";": a note comes here.
+      if (check.notes && is_image_note(line)) {
+        at += length;
+        ++t.lines;
+        t.note = line;
+        break;
+      }
       t.fault = line_bytes_by_rule(line, pending);
       if (t.fault) {
         t.stopped_at = line;

@@ -23,6 +23,8 @@ struct LabelCheck {
   // The lines of another tool's listing (--from) each give their offset
   // and bytes by its form; regions are needed then.
   Dialect dialect = Dialect::hexpair;
+  // --to: a ";@" line of the image (image_notes.h) ends the run.
+  bool notes = false;
 };
 
 struct LinesTaken {
@@ -34,13 +36,16 @@ struct LinesTaken {
   std::string_view stopped_at;
   LineFault fault;
   LabelVerdict label;
+  // With notes: the ";@" line that ended the run, the last line taken,
+  // which gives no byte, for the pass to read.
+  std::string_view note;
 };
 
 // Appends the bytes of the lines from the start of `lines` (the text of a
 // chunk, chunk_text_end, or a line alone) to the pending bytes, while fewer
 // than `block` are pending (a line alone is always taken), up to the first
 // line that is not whole, that has a fault, or whose label asks the pass to
-// move on or to tell a gap. Throws std::bad_alloc when the pending bytes
-// cannot grow.
+// move on or to tell a gap; with notes, up to and with a ";@" line. Throws
+// std::bad_alloc when the pending bytes cannot grow.
 LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
                       std::size_t block, const LabelCheck &check);

@@ -27,6 +27,7 @@ apart=(
   '^e2e\.StartUp\.MemoryWithoutTheExceptionPool$'
   '^e2e\.StartUp\.MemoryOfASmallStack$'
   '^e2e\.Pack\.ALineLargerThanMemoryEndsInError14$'
+  '^e2e\.Images\.AnImageThatDoesNotFitEndsIn14$'
   '^e2e\.Dump\.TooManyOpenFiles$'
   # A file-size limit cuts gcov's own files too, and every run after it
   # would find them spoilt: this one runs last.

@@ -646,7 +646,24 @@ TEST(DumpOptions, UsageErrors) {
       {{"--=x", "in", "out"},
        "option '--=x' is ambiguous; possibilities: '--quiet' '--help' "
        "'--version' '--exact' '--addresses' '--origin' '--ascii' '--skip' "
-       "'--length' '--lf' '--buffered' '--anchored' '--diff'"},
+       "'--length' '--lf' '--buffered' '--anchored' '--diff' '--from'"},
+      // An image is listed whole, at its own addresses.
+      {{"--from=ihex", "--skip=16", "in", "out"},
+       "option '--skip' does not go with '--from': an image is listed "
+       "whole, at its own addresses"},
+      {{"--length=1", "--from=srec", "in", "out"},
+       "option '--length' does not go with '--from': an image is listed "
+       "whole, at its own addresses"},
+      {{"--from=ihex", "--addresses", "--origin=100", "in", "out"},
+       "option '--origin' does not go with '--from': an image is listed "
+       "whole, at its own addresses"},
+      {{"--from=ihex", "--anchored", "in", "out"},
+       "option '--anchored' does not go with '--from': an image is listed "
+       "whole, at its own addresses"},
+      {{"--diff=old", "--from=srec", "in", "out"},
+       "option '--diff' does not go with '--from': an image is listed "
+       "whole, at its own addresses"},
+      {{"--from=elf", "in", "out"}, "invalid format 'elf': ihex or srec"},
       {{"--as", "--a", "in"},
        "option '--a' is ambiguous; possibilities: "
        "'--addresses' '--ascii' '--anchored'"},

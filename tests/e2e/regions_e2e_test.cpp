@@ -311,10 +311,14 @@ TEST(Patch, FromAPipeAndTheTargetsRefused) {
   TempDir dir;
   write_file(dir / "target", "0123456789");
   write_file(dir / "in", "/0002: 41\r\n");
+  // The program as its tests start it: through the emulator where one is
+  // named (cross builds).
+  std::string program;
+  for (const std::string &word : command_for(packhex().exe))
+    program += "'" + word + "' ";
   RunResult r = run_executable(
       "/bin/sh",
-      {"-c", "printf '/0003: 42\\n' | \"$0\" -q --patch - target",
-       packhex().exe},
+      {"-c", "printf '/0003: 42\\n' | " + program + "-q --patch - target"},
       in_folder(dir.path()));
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(read_file(dir / "target"), "012B456789");

@@ -50,6 +50,7 @@ const ProgramUnderTest &dumphex() {
       --buffered        читать и писать большими кусками (быстрее)
       --anchored        концы строк по содержимому (для diff)
       --diff=OLD        только строки, отличные от файла OLD
+      --from=FORMAT     читать образ: ihex или srec
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -100,6 +101,7 @@ Options:
       --buffered        read and write in large pieces (faster)
       --anchored        line ends chosen by the bytes (for diff)
       --diff=OLD        only the lines that differ from the file OLD
+      --from=FORMAT     read an image: ihex or srec
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 
@@ -153,6 +155,9 @@ const ProgramUnderTest &packhex() {
       --fill=HH         заполнять пропуски между адресами байтом HH
       --patch           вписать байты по их адресам в имеющийся файл
       --from=FORM       листинг другой программы: xxd, plain, hexdump
+      --to=FORMAT       писать образ: ihex или srec
+      --record-size=N   байтов в записи образа, до 255 (16; с --to)
+      --lf              конец строки записей - LF (с --to)
   -h, --help            этот текст
   -V, --version         версия программы
 
@@ -199,6 +204,9 @@ Options:
       --fill=HH         fill the gaps between addresses with the byte HH
       --patch           write the bytes in place into an existing file
       --from=FORM       another tool's listing: xxd, plain, hexdump
+      --to=FORMAT       write an image: ihex or srec
+      --record-size=N   bytes a record of the image, up to 255 (16; with --to)
+      --lf              records end with LF alone (with --to)
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 

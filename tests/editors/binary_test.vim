@@ -351,3 +351,46 @@ function Test_a_file_of_one_link_is_replaced_with_its_mode()
   call assert_equal('rw-r-----', getfperm('prog.bin'))
   call assert_equal(['prog.bin'], readdir('.'))
 endfunction
+
+" An Intel HEX file, told by its content, is edited as the listing of its
+" image and written back as Intel HEX, its CR LF line ends kept; the start
+" address stays.
+function Test_an_intel_hex_file_is_edited_as_its_image()
+  call writefile([":0300300002337A1E\r", ":0400000508000131BD\r",
+        \ ":00000001FF\r"], 'fw.hex')
+  edit fw.hex
+  HexpairEdit
+  call assert_equal([';@start 08000131',
+        \ '/0030: 02 33 7A ' . repeat(' ', 39) . '; |.3z|', '/0033:'],
+        \ getline(1, '$'))
+  normal! 2G0Wwcw34
+  write
+  call assert_equal([":03003000023" . "47A1D\r", ":0400000508000131BD\r",
+        \ ":00000001FF\r", ''], readfile('fw.hex', 'b'))
+  call assert_equal(0, &modified)
+  call assert_equal(['fw.hex'], readdir('.'))
+  " A byte lost moves the end label: not written.
+  normal! 2G0WWdw
+  write
+  call assert_equal(":03003000023" . "47A1D\r", readfile('fw.hex', 'b')[0])
+  call assert_equal(1, &modified)
+  call assert_equal([[bufnr(''), 3, 1]], s:quickfix())
+endfunction
+
+" S-records, LF line ends: the header stays, and :HexpairEdit takes no
+" origin for an image.
+function Test_an_srec_file_is_edited_as_its_image()
+  call writefile(['S006000068692107', 'S106010041424332', 'S5030001FB',
+        \ 'S9030000FC'], 'fw.srec')
+  edit fw.srec
+  HexpairEdit 100
+  call assert_equal('S006000068692107', getline(1))
+  HexpairEdit
+  call assert_equal([';@header "hi!"',
+        \ '/0100: 41 42 43 ' . repeat(' ', 39) . '; |ABC|', '/0103:'],
+        \ getline(1, '$'))
+  normal! 2G0Wcw61
+  write
+  call assert_equal(['S006000068692107', 'S1060100614243' . '12',
+        \ 'S5030001FB', 'S9030000FC', ''], readfile('fw.srec', 'b'))
+endfunction

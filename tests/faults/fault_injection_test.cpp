@@ -58,9 +58,20 @@ struct Scenario {
   // links, written in place (that walk is made where these are given).
   std::vector<PinnedCall> pinned_replaced = {};
   std::vector<PinnedCall> pinned_linked = {};
+  // packhex --to: the last write, the records that end the image, comes
+  // after the last block's mark and has none.
+  bool last_write_unmarked = false;
   // dumphex --diff: the old file's bytes, named by the first option.
   std::optional<std::string> old{};
 };
+
+// The writes of a run.
+long clean_writes(const std::vector<FileCall> &calls) {
+  long n = 0;
+  for (const FileCall &c : calls)
+    n += c.kind == "write" ? 1 : 0;
+  return n;
+}
 
 // What stands at the output's name before each run of a walk.
 enum class Before {
@@ -216,7 +227,9 @@ void walk_every_call(const Scenario &s, Before before,
     if (call.kind == "ftruncate") output_cut = true;
     if (call.kind == "write") {
       written += static_cast<std::size_t>(call.result);
-      if (s.marks_blocks) ++marks;
+      if (s.marks_blocks &&
+          !(s.last_write_unmarked && nth == clean_writes(clean.calls)))
+        ++marks;
     }
   }
   for (const PinnedCall &p : pins)
@@ -341,6 +354,7 @@ TEST(FaultInjection, EveryCallOfDumphexWithADiff) {
                    13,
                    {},
                    {},
+                   false,
                    old});
 }
 
@@ -580,6 +594,49 @@ TEST(FaultInjection, EveryCallOfDumphexBuffered) {
                     {"write", 3, 160},
                     {"fsync", 1, 192},
                     {"rename", 1, 194}}});
+}
+
+// --from=ihex: the records read whole (one read takes them, the next meets
+// the end) and held before the output is opened; then a line in two
+// writes, the start address's comment line first.
+TEST(FaultInjection, EveryCallOfDumphexFromAnImage) {
+  walk_every_call(
+      {HEXPAIR_DUMPHEX,
+       {"--from=ihex"},
+       "dumphex",
+       ":0400000508000131BD\r\n:100000000102030405060708090A0B0C0D0E"
+       "0F1068\r\n:0300300002337A1E\r\n:00000001FF\r\n",
+       false,
+       {{"open", 1, 110},
+        {"read", 1, 152},
+        {"read", 2, 152}, // the end
+        {"open", 2, 140},
+        {"write", 1, 160}, // ";@start 08000131"
+        {"write", 2, 170},
+        {"close", 1, 180},
+        {"close", 2, 190}},
+       2,
+       {{"open", 3, 142}, {"fsync", 1, 192}, {"rename", 1, 194}}});
+}
+
+// --to=ihex: the records of each block in one write, the block's mark
+// after it, and the end-of-file record at the end.
+TEST(FaultInjection, EveryCallOfPackhexToIntelHex) {
+  walk_every_call({HEXPAIR_PACKHEX,
+                   {"--to=ihex"},
+                   "packhex",
+                   reference_dump(random_bytes(1400, 12)),
+                   true,
+                   {{"open", 1, 210},
+                    {"open", 2, 220},
+                    {"write", 1, 250},
+                    {"write", 3, 250}, // the last records
+                    {"close", 1, 260},
+                    {"close", 2, 270}},
+                   36,
+                   {{"open", 3, 222}, {"fsync", 1, 272}, {"rename", 1, 274}},
+                   {},
+                   true});
 }
 
 // With --buffered: a listing of 250,000 bytes in 64 KiB chunks, four

@@ -1,6 +1,8 @@
 " A binary file edited as its listing: shown by dumphex, written back by
 " packhex, into a new file beside it first, so that no write is half done,
-" and then over the file, which packhex replaces whole where it can.
+" and then over the file, which packhex replaces whole where it can. An
+" Intel HEX or S-record file, told by its content, is edited as the
+" listing of its image and written back in its own format.
 
 " One line that leaves room for the ruler and showcmd, so that no prompt
 " waits: what matters comes first, and the end is cut (the quickfix list
@@ -32,11 +34,45 @@ function! s:say_refused(file, what, reason, ...) abort
   call s:say_error(reason . tail)
 endfunction
 
+" What a file holds, told by its first line that is not empty: 'ihex'
+" for an Intel HEX record, 'srec' for an S-record, else 'binary'; and
+" whether its lines end with CR LF.
+function! s:format_of(file) abort
+  for line in filereadable(a:file) ? readfile(a:file, 'b', 8) : []
+    if line =~# '^\r\=$'
+      continue
+    endif
+    let crlf = line =~# '\r$'
+    if line =~# '^:\x\{10,}\r\=$'
+      return ['ihex', crlf]
+    elseif line =~# '^S[0-9]\x\{6,}\r\=$'
+      return ['srec', crlf]
+    endif
+    break
+  endfor
+  return ['binary', 0]
+endfunction
+
 " dumphex's listing of a file: its addresses, its bytes as text, LF line
-" ends and no filler on the last line, so that it packs back byte for byte.
+" ends and no filler on the last line, so that it packs back byte for byte;
+" an image's at its own addresses.
 function! s:dump(file, origin) abort
-  return hexpair#run#program('dumphex', ['-q', '--buffered', '--addresses',
-        \ '--exact', '--ascii', '--lf', '--origin=' . a:origin, '--', a:file, '-'])
+  let format = get(b:, 'hexpair_format', 'binary')
+  let from = format ==# 'binary'
+        \ ? ['--addresses', '--exact', '--origin=' . a:origin]
+        \ : ['--from=' . format]
+  return hexpair#run#program('dumphex', ['-q', '--buffered'] + from + ['--ascii', '--lf',
+        \ '--', a:file, '-'])
+endfunction
+
+" packhex's options for the buffer's file: an image's records in its own
+" format and line ends.
+function! s:image_options() abort
+  let format = get(b:, 'hexpair_format', 'binary')
+  if format ==# 'binary'
+    return []
+  endif
+  return ['--to=' . format] + (get(b:, 'hexpair_crlf', 1) ? [] : ['--lf'])
 endfunction
 
 " :HexpairEdit [ORIGIN]: the current buffer's file as a listing, its
@@ -52,6 +88,10 @@ function! hexpair#binary#edit(origin) abort
     return s:say_error('hexpair: the origin is hex digits, with 0x or without: ' . a:origin)
   endif
   let b:hexpair_origin = a:origin ==# '' ? '0' : substitute(a:origin, '^0[xX]', '', '')
+  let [b:hexpair_format, b:hexpair_crlf] = s:format_of(expand('%:p'))
+  if b:hexpair_format !=# 'binary' && a:origin !=# ''
+    return s:say_error('hexpair: an image has addresses of its own: no origin')
+  endif
   call hexpair#binary#show()
 endfunction
 
@@ -60,6 +100,9 @@ endfunction
 function! hexpair#binary#show() abort
   let file = expand('%:p')
   let b:hexpair_origin = get(b:, 'hexpair_origin', '0')
+  if !exists('b:hexpair_format')
+    let [b:hexpair_format, b:hexpair_crlf] = s:format_of(file)
+  endif
   let undolevels = &undolevels
   setlocal undolevels=-1
   let shown = s:show_dump(filereadable(file) ? file : '/dev/null')
@@ -167,7 +210,8 @@ endfunction
 
 " The plugin shows every listing with its end label, and requires it: the
 " last line with anything to pack must be an address label with at most a
-" comment after it, so that the check finds bytes lost at the end.
+" comment after it, so that the check finds bytes lost at the end. An
+" image with no byte has none.
 function! s:ends_with_label() abort
   for lnum in range(line('$'), 1, -1)
     let line = getline(lnum)
@@ -175,13 +219,15 @@ function! s:ends_with_label() abort
       return line =~# '^\s*/\x\+:\%(\s\+;.*\)\=\s*$'
     endif
   endfor
-  return 0
+  return get(b:, 'hexpair_format', 'binary') !=# 'binary'
 endfunction
 
 " Packs the listing file into a new file, with the address check unless
-" unchecked; false when packhex refused, which is reported as `what`.
+" unchecked; false when packhex refused, which is reported as `what`. The
+" records of an image always come from the labels, checked.
 function! s:pack(file, listing, into, unchecked, what) abort
-  let check = a:unchecked ? []
+  let check = !empty(s:image_options()) ? s:image_options()
+        \ : a:unchecked ? []
         \ : ['--check-addresses', '--origin=' . get(b:, 'hexpair_origin', '0')]
   let [status, _, errors] = hexpair#run#program('packhex',
         \ ['-q', '--buffered'] + check + ['--', a:listing, a:into])
@@ -203,7 +249,7 @@ function! s:put_in_place(fresh, listing, target) abort
     return rename(a:fresh, a:target) == 0 ? '' : 'the new file was not renamed'
   endif
   let [status, _, errors] = hexpair#run#program('packhex',
-        \ ['-q', '--buffered', '--', a:listing, a:target])
+        \ ['-q', '--buffered'] + s:image_options() + ['--', a:listing, a:target])
   if status == 0
     call delete(a:fresh)
     return ''
