@@ -519,8 +519,10 @@ TEST(Part, ASkipFromTheEndNeedsAnInputThatCanSeek) {
       {"a pipe", "cat bin | \"$@\" - hex"},
       {"a FIFO", "mkfifo f && { cat bin >f & } && \"$@\" f hex"},
       {"a /proc file that lseek cannot end", "\"$@\" /proc/version hex"},
+      // The shell's, which an emulator of the program does not stand in
+      // for, as it does for the program's own.
       {"a /proc file whose end lseek gives at 0",
-       "\"$@\" /proc/self/cmdline hex"},
+       "ln -s /proc/$$/cmdline c && \"$@\" c hex"},
       {"/dev/zero", "\"$@\" /dev/zero hex"},
   };
   for (const Case &c : cases) {
