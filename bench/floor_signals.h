@@ -1,6 +1,7 @@
 // The programs' signal handlers, for the floors: both take Ctrl+C, SIGTERM
 // and SIGHUP, and SIGPIPE and SIGXFSZ, each unless ignored at start, with
-// the same calls, masks and flags; SIGALRM is taken only once a signal
+// the same calls, masks and flags, then look at the mask for a SIGALRM
+// that the caller blocked; SIGALRM is taken only then, or once a signal
 // comes during a block write, which no timed run meets.
 #pragma once
 
@@ -52,4 +53,6 @@ static void floor_take_signals(void) {
   for (size_t i = 0; i < sizeof taken / sizeof taken[0]; ++i)
     if (!floor_ignored_at_start(taken[i]))
       floor_take(taken[i], floor_on_signal, 0);
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, NULL, &mask);
 }

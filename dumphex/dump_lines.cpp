@@ -4,6 +4,8 @@
 #include "dump_lines.h"
 
 #include "ascii_text.h"
+#include "cpu_check.h"
+#include "dump_lines_avx2.h"
 #include "hex_tokens.h"
 #include "line_label.h"
 
@@ -42,6 +44,12 @@ void put_lines_of_one_stride(const unsigned char *records, std::size_t count,
                              std::uint64_t address, std::size_t label,
                              std::size_t stride, const LineShape &shape,
                              char *out) {
+#if HEXPAIR_FAST_PATHS && defined(__SSE2__)
+  if (has_avx2() &&
+      put_dump_lines_avx2(records, count, address, label > 0 ? label - 3 : 0,
+                          stride, shape, out))
+    return;
+#endif
   if (shape.addresses)
     for (std::size_t r = 0; r < count; ++r)
       put_line_label(address + r * kRecordLength, out + r * stride);

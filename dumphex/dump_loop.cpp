@@ -9,6 +9,7 @@
 #include "output_file.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -60,10 +61,20 @@ int dump_listing(Run &run, const DumpSettings &settings,
   const LineShape shape{settings.addresses, settings.ascii,
                         settings.lf ? "\n" : "\r\n"};
   // One room for the run, taken once: within what the program reserves at
-  // its start for the pace of a record a read.
-  run.line.resize(pass_room(pace));
-  auto *piece = reinterpret_cast<unsigned char *>(run.line.data());
-  char *lines = run.line.data() + kRecordLength + pace.piece;
+  // its start for the pace of a record a read; a larger one, for
+  // --buffered, is not filled first, as each of its characters is written
+  // before it is read (filling it was a twentieth of a run of 512 KiB).
+  std::unique_ptr<char[]> larger;
+  char *room;
+  if (pass_room(pace) <= run.line.capacity()) {
+    run.line.resize(pass_room(pace));
+    room = run.line.data();
+  } else {
+    larger = std::make_unique_for_overwrite<char[]>(pass_room(pace));
+    room = larger.get();
+  }
+  auto *piece = reinterpret_cast<unsigned char *>(room);
+  char *lines = room + kRecordLength + pace.piece;
   // The offset in the input of the first byte dumped, unless an origin
   // is given; modulo 2^64, as packhex counts.
   std::uint64_t address = settings.origin.value_or(settings.skip);

@@ -7,6 +7,7 @@
 
 #ifdef __SSE2__
 
+#include "cpu_check.h"
 #include "dump_shaped_line.h"
 #include "hex_digits.h"
 #include "line_end_search.h"
@@ -19,9 +20,6 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
-
-#define HEXPAIR_AVX2 __attribute__((target("avx2")))
-#define HEXPAIR_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
 namespace {
 

@@ -15,4 +15,9 @@ inline bool has_avx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
+// A function that uses AVX2 in a build for any x86-64: called only where
+// has_avx2(); the second for the small ones inlined into such a function.
+#define HEXPAIR_AVX2 __attribute__((target("avx2")))
+#define HEXPAIR_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 #endif
