@@ -167,17 +167,17 @@ struct Lookups {
         by_low(load32(kByLow)), value_by_high(load32(kValueByHigh)) {}
 
   // The digit values of 32 characters (of no meaning where they are none),
-  // with the lanes whose characters their places do not allow set in
-  // `unfit`.
-  HEXPAIR_AVX2_INLINE __m256i values(__m256i chars, __m256i allowed,
-                                     __m256i &unfit) const {
+  // with `fit` lowered to zero in each lane whose character its place does
+  // not allow, and kept in those `free` holds.
+  HEXPAIR_AVX2_INLINE __m256i
+  values(__m256i chars, __m256i allowed, __m256i &fit,
+         __m256i free = _mm256_setzero_si256()) const {
     __m256i high = _mm256_and_si256(_mm256_srli_epi16(chars, 4), nibble);
     __m256i low = _mm256_and_si256(chars, nibble);
     __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(by_high, high),
                                        _mm256_shuffle_epi8(by_low, low));
-    unfit = _mm256_or_si256(
-        unfit, _mm256_cmpeq_epi8(_mm256_and_si256(classes, allowed),
-                                 _mm256_setzero_si256()));
+    fit = _mm256_min_epu8(
+        fit, _mm256_or_si256(_mm256_and_si256(classes, allowed), free));
     return _mm256_add_epi8(low, _mm256_shuffle_epi8(value_by_high, high));
   }
 
@@ -189,8 +189,18 @@ struct Lookups {
   }
 };
 
-HEXPAIR_AVX2_INLINE inline bool all_fit(__m256i unfit) {
+// What `fit` starts from; a lane of it lowered to zero does not fit.
+HEXPAIR_AVX2_INLINE inline __m256i all_lanes_fit() {
+  return _mm256_set1_epi8(-1);
+}
+
+HEXPAIR_AVX2_INLINE inline bool all_fit(__m256i fit) {
+  const __m256i unfit = _mm256_cmpeq_epi8(fit, _mm256_setzero_si256());
   return _mm256_testz_si256(unfit, unfit) != 0;
+}
+
+HEXPAIR_AVX2_INLINE inline void store32(char *out, __m256i bytes) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), bytes);
 }
 
 HEXPAIR_AVX2_INLINE inline void store16(char *out, __m256i bytes) {
@@ -209,20 +219,37 @@ struct SixteenTokens {
         from_u(load32(kGather.from_u)), from_v(load32(kGather.from_v)),
         weights(_mm256_set1_epi16(0x0110)) {}
 
+  // Each token's pair of digit values to high * 16 + low, in 16-bit lanes:
+  // tokens 0 to 7 in the first half, 8 to 15 in the second.
+  HEXPAIR_AVX2_INLINE __m256i words(const unsigned char *at,
+                                    __m256i &fit) const {
+    __m256i x = l.values(load32(at), first, fit);
+    __m256i y = l.values(load32(at + 16), second, fit);
+    __m256i pairs = _mm256_or_si256(_mm256_shuffle_epi8(x, from_u),
+                                    _mm256_shuffle_epi8(y, from_v));
+    return _mm256_maddubs_epi16(pairs, weights);
+  }
+
   HEXPAIR_AVX2_INLINE bool operator()(const unsigned char *at,
                                       char *out) const {
-    __m256i unfit = _mm256_setzero_si256();
-    __m256i x = l.values(load32(at), first, unfit);
-    __m256i y = l.values(load32(at + 16), second, unfit);
-    if (!all_fit(unfit)) return false;
-    __m256i u = _mm256_permute2x128_si256(x, y, 0x20);
-    __m256i pairs = _mm256_or_si256(_mm256_shuffle_epi8(u, from_u),
-                                    _mm256_shuffle_epi8(y, from_v));
-    // Each pair to high * 16 + low, in 16-bit lanes, then bytes: tokens 0
-    // to 7 in the first 64 bits of the first half, 8 to 15 in the second's.
-    __m256i words = _mm256_maddubs_epi16(pairs, weights);
-    store16(out,
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08));
+    __m256i fit = all_lanes_fit();
+    __m256i w = words(at, fit);
+    if (!all_fit(fit)) return false;
+    // Bytes: tokens 0 to 7 in the first 64 bits of the first half, 8 to 15
+    // in the second's.
+    store16(out, _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w), 0x08));
+    return true;
+  }
+
+  // Two lines at once, their 32 bytes in one store; false where either
+  // does not fit.
+  HEXPAIR_AVX2_INLINE bool pair(const unsigned char *at,
+                                const unsigned char *next, char *out) const {
+    __m256i fit = all_lanes_fit();
+    __m256i a = words(at, fit), b = words(next, fit);
+    if (!all_fit(fit)) return false;
+    // Of a, of b, in each half; then a's two halves and b's.
+    store32(out, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
     return true;
   }
 };
@@ -257,9 +284,9 @@ struct EightByteLines {
 
   HEXPAIR_AVX2_INLINE bool operator()(const unsigned char *at,
                                       char *out) const {
-    __m256i unfit = _mm256_setzero_si256();
-    __m256i x = l.values(load32(at), places, unfit);
-    if (!all_fit(unfit)) return false;
+    __m256i fit = all_lanes_fit();
+    __m256i x = l.values(load32(at), places, fit);
+    if (!all_fit(fit)) return false;
     // Each line's two digits to one 16-bit lane (the line end's lane
     // weighs nothing), its low byte gathered, four a half.
     __m256i words = _mm256_maddubs_epi16(x, weights);
@@ -280,12 +307,28 @@ template <char kLast> struct DigitLine {
   HEXPAIR_AVX2_INLINE DigitLine()
       : places(load32(digit_places(kLast))), evens(load32(kEvens)) {}
 
+  // The values of the sixteen digits: 0 to 7 in the first 64 bits of the
+  // first half, 8 to 15 in the second's.
+  HEXPAIR_AVX2_INLINE __m256i digits(const unsigned char *at,
+                                     __m256i &fit) const {
+    return _mm256_shuffle_epi8(l.values(load32(at), places, fit), evens);
+  }
+
   HEXPAIR_AVX2_INLINE bool operator()(const unsigned char *at,
                                       char *out) const {
-    __m256i unfit = _mm256_setzero_si256();
-    __m256i x = l.values(load32(at), places, unfit);
-    if (!all_fit(unfit)) return false;
-    store16(out, _mm256_permute4x64_epi64(_mm256_shuffle_epi8(x, evens), 0x08));
+    __m256i fit = all_lanes_fit();
+    __m256i d = digits(at, fit);
+    if (!all_fit(fit)) return false;
+    store16(out, _mm256_permute4x64_epi64(d, 0x08));
+    return true;
+  }
+
+  HEXPAIR_AVX2_INLINE bool pair(const unsigned char *at,
+                                const unsigned char *next, char *out) const {
+    __m256i fit = all_lanes_fit();
+    __m256i a = digits(at, fit), b = digits(next, fit);
+    if (!all_fit(fit)) return false;
+    store32(out, _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8));
     return true;
   }
 };
@@ -345,21 +388,20 @@ template <std::size_t kWidth, char kLast> struct PaddedTokens {
 
   HEXPAIR_AVX2_INLINE bool operator()(const unsigned char *at,
                                       char *out) const {
-    __m256i unfit = _mm256_setzero_si256(), high = _mm256_setzero_si256(),
+    __m256i fit = all_lanes_fit(), high = _mm256_setzero_si256(),
             low = _mm256_setzero_si256();
     for (std::size_t v = 0; v < kVectors; ++v) {
-      __m256i unfit_here = _mm256_setzero_si256();
       __m256i values =
-          l.values(load32(at + 32 * v), load32(kPlaces.allowed[v]), unfit_here);
-      if (v + 1 == kVectors)
-        unfit_here = _mm256_andnot_si256(beyond, unfit_here);
-      unfit = _mm256_or_si256(unfit, unfit_here);
+          v + 1 < kVectors
+              ? l.values(load32(at + 32 * v), load32(kPlaces.allowed[v]), fit)
+              : l.values(load32(at + 32 * v), load32(kPlaces.allowed[v]), fit,
+                         beyond);
       high = _mm256_or_si256(
           high, _mm256_shuffle_epi8(values, load32(kPlaces.high[v])));
       low = _mm256_or_si256(
           low, _mm256_shuffle_epi8(values, load32(kPlaces.low[v])));
     }
-    if (!all_fit(unfit)) return false;
+    if (!all_fit(fit)) return false;
     // The halves folded, and each high digit's value times 16 (below 16,
     // it carries into no other lane) with the low one's.
     const __m128i highs = _mm_or_si128(_mm256_castsi256_si128(high),
@@ -427,29 +469,40 @@ bool ends_are(const unsigned char *at, std::uint32_t ends) {
 // The periods from the start of the lines while each holds a line that
 // `Line` converts and the line ends of the first; while fewer than `most`
 // bytes are written, also between the line and the empty lines after it.
+// The most periods the text holds (each read to Line::kReach) and that
+// begin below `most` bytes are known at the start, so that the loop has
+// one count.
 template <typename Line, std::size_t kEnds>
 HEXPAIR_AVX2 Taken run_of_periods(const Lines &lines, const Period &p,
                                   char *out, std::size_t most) {
   const Line line;
-  const unsigned char *text = bytes_of(lines);
   const std::size_t n = lines.text.size();
-  std::size_t at = 0, bytes = 0;
-  std::uint32_t count = 0;
   const std::size_t reach = std::max(p.length, Line::kReach);
-  while (bytes < most && reach <= n - at) {
-    const unsigned char *start = text + at;
-    if (!ends_are<kEnds>(start + p.line, p.ends) || !line(start, out + bytes))
-      break;
-    bytes += Line::kBytes;
-    if (p.lines > 1 && bytes >= most) [[unlikely]] {
-      at += p.line + p.line_end; // the empty lines wait for the next block
-      ++count;
-      break;
+  const std::size_t held = n >= reach ? (n - reach) / p.length + 1 : 0;
+  const std::size_t begun = (most + Line::kBytes - 1) / Line::kBytes;
+  const std::size_t periods = std::min(held, begun);
+  const std::uint32_t ends = p.ends;
+  const std::size_t length = p.length, before_ends = p.line;
+  const unsigned char *start = bytes_of(lines);
+  std::size_t k = 0;
+  // Two periods at a time where the line takes two, then one at a time
+  // from the first pair that does not fit.
+  if constexpr (requires { line.pair(start, start, out); })
+    for (; k + 2 <= periods && ends_are<kEnds>(start + before_ends, ends) &&
+           ends_are<kEnds>(start + length + before_ends, ends) &&
+           line.pair(start, start + length, out);
+         k += 2, start += 2 * length, out += 2 * Line::kBytes) {
     }
-    at += p.length;
-    count += p.lines;
+  for (; k < periods; ++k, start += length, out += Line::kBytes)
+    if (!ends_are<kEnds>(start + before_ends, ends) || !line(start, out)) break;
+  Taken t{k * length, static_cast<std::uint32_t>(k * p.lines),
+          static_cast<std::uint32_t>(k * Line::kBytes)};
+  if (p.lines > 1 && k > 0 && t.bytes >= most) {
+    // The empty lines after the last line wait for the next block.
+    t.characters -= length - p.line - p.line_end;
+    t.lines -= p.lines - 1;
   }
-  return {at, count, static_cast<std::uint32_t>(bytes)};
+  return t;
 }
 
 template <typename Line>
@@ -500,16 +553,15 @@ template <typename Group>
 HEXPAIR_AVX2 Taken groups_of_lines(const Lines &lines, char *out,
                                    std::size_t most) {
   const Group group;
-  const unsigned char *text = bytes_of(lines);
-  const std::size_t n = lines.text.size();
-  std::size_t at = 0, bytes = 0;
-  while (bytes + Group::kBytes <= most && Group::kCharacters <= n - at &&
-         group(text + at, out + bytes)) {
-    at += Group::kCharacters;
-    bytes += Group::kBytes;
+  const std::size_t groups =
+      std::min(lines.text.size() / Group::kCharacters, most / Group::kBytes);
+  const unsigned char *start = bytes_of(lines);
+  std::size_t k = 0;
+  for (; k < groups && group(start, out);
+       ++k, start += Group::kCharacters, out += Group::kBytes) {
   }
-  return {at, static_cast<std::uint32_t>(bytes),
-          static_cast<std::uint32_t>(bytes)};
+  return {k * Group::kCharacters, static_cast<std::uint32_t>(k * Group::kBytes),
+          static_cast<std::uint32_t>(k * Group::kBytes)};
 }
 
 } // namespace
