@@ -45,7 +45,9 @@ void put_lines_of_one_stride(const unsigned char *records, std::size_t count,
                              std::size_t stride, const LineShape &shape,
                              char *out) {
 #if HEXPAIR_FAST_PATHS && defined(__SSE2__)
-  if (has_avx2() &&
+  // Many lines at once; a line alone, as a record a read makes them, the
+  // ways below make with less to set up.
+  if (count > 1 && has_avx2() &&
       put_dump_lines_avx2(records, count, address, label > 0 ? label - 3 : 0,
                           stride, shape, out))
     return;
