@@ -213,18 +213,17 @@ HEXPAIR_AVX2_INLINE inline void store16(char *out, __m256i bytes) {
 struct SixteenTokens {
   static constexpr std::size_t kBytes = 16, kReach = 48;
   Lookups l;
-  __m256i first, second, from_u, from_v, weights;
+  __m256i first, second, last, from_u, from_v, weights;
   HEXPAIR_AVX2_INLINE explicit SixteenTokens(const Places &places)
       : first(load32(places.first)), second(load32(places.second)),
+        last(_mm256_permute2x128_si256(second, second, 0x11)),
         from_u(load32(kGather.from_u)), from_v(load32(kGather.from_v)),
         weights(_mm256_set1_epi16(0x0110)) {}
 
-  // Each token's pair of digit values to high * 16 + low, in 16-bit lanes:
-  // tokens 0 to 7 in the first half, 8 to 15 in the second.
-  HEXPAIR_AVX2_INLINE __m256i words(const unsigned char *at,
-                                    __m256i &fit) const {
-    __m256i x = l.values(load32(at), first, fit);
-    __m256i y = l.values(load32(at + 16), second, fit);
+  // Each token's pair of digit values to high * 16 + low, in 16-bit lanes,
+  // tokens 0 to 7 in the first half, 8 to 15 in the second; from x, the
+  // values of characters 0..31, and y, of 16..47.
+  HEXPAIR_AVX2_INLINE __m256i words(__m256i x, __m256i y) const {
     __m256i pairs = _mm256_or_si256(_mm256_shuffle_epi8(x, from_u),
                                     _mm256_shuffle_epi8(y, from_v));
     return _mm256_maddubs_epi16(pairs, weights);
@@ -233,21 +232,33 @@ struct SixteenTokens {
   HEXPAIR_AVX2_INLINE bool operator()(const unsigned char *at,
                                       char *out) const {
     __m256i fit = all_lanes_fit();
-    __m256i w = words(at, fit);
+    __m256i x = l.values(load32(at), first, fit);
+    __m256i y = l.values(load32(at + 16), second, fit);
     if (!all_fit(fit)) return false;
     // Bytes: tokens 0 to 7 in the first 64 bits of the first half, 8 to 15
     // in the second's.
+    __m256i w = words(x, y);
     store16(out, _mm256_permute4x64_epi64(_mm256_packus_epi16(w, w), 0x08));
     return true;
   }
 
   // Two lines at once, their 32 bytes in one store; false where either
-  // does not fit.
+  // does not fit. The last 16 characters of both are classed in one
+  // register, and each line's characters 16..47 taken from it and the
+  // first 32's.
   HEXPAIR_AVX2_INLINE bool pair(const unsigned char *at,
                                 const unsigned char *next, char *out) const {
     __m256i fit = all_lanes_fit();
-    __m256i a = words(at, fit), b = words(next, fit);
+    __m256i xa = l.values(load32(at), first, fit);
+    __m256i xb = l.values(load32(next), first, fit);
+    __m256i ends = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 32))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(next + 32)), 1);
+    __m256i z = l.values(ends, last, fit);
     if (!all_fit(fit)) return false;
+    __m256i a = words(xa, _mm256_permute2x128_si256(xa, z, 0x21));
+    __m256i b = words(xb, _mm256_permute2x128_si256(xb, z, 0x31));
     // Of a, of b, in each half; then a's two halves and b's.
     store32(out, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
     return true;
