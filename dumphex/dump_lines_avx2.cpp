@@ -183,7 +183,10 @@ HEXPAIR_AVX2 void lines_of_shape(const unsigned char *records,
       // The halves of the record's pieces, and of what goes after them.
       if (half == 0) {
         store32(tokens, _mm256_permute2x128_si256(piece0, piece1, 0x20));
-        store32(tokens + 32, _mm256_permute2x128_si256(piece2, next, 0x20));
+        // Without the text, the half after the tokens is the same in both.
+        store32(tokens + 32, kText
+                                 ? _mm256_permute2x128_si256(piece2, next, 0x20)
+                                 : _mm256_blend_epi32(piece2, next, 0xF0));
         if constexpr (kText) store16(tokens + 64, _mm256_castsi256_si128(last));
       } else {
         store32(tokens, _mm256_permute2x128_si256(piece0, piece1, 0x31));
