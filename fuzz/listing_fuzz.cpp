@@ -112,8 +112,9 @@ void check_taken(std::string_view text, bool alone, const Taken &taken,
 
 // Every fast way of every list on the bytes as a chunk's text (all of them
 // but a last CR), and on their first line alone, each in memory of exactly
-// its size, as take_lines gives them: a whole first line that the way may
-// begin with. `most` comes from the first byte, so that blocks fill.
+// its size (and the last CR after the text), as take_lines gives them: a
+// whole first line that the way may begin with. `most` comes from the
+// first byte, so that blocks fill.
 void check_fast_ways(const std::uint8_t *data, std::size_t size) {
   std::size_t n = size > 0 && data[size - 1] == '\r' ? size - 1 : size;
   const std::size_t most = size > 0 ? 1 + data[0] % 40 : 1;
@@ -123,8 +124,11 @@ void check_fast_ways(const std::uint8_t *data, std::size_t size) {
     for (bool alone : {false, true}) {
       const std::size_t length = alone ? first : n;
       if (length == 0) continue;
-      auto text = std::make_unique<char[]>(length);
-      std::memcpy(text.get(), data, length);
+      // A chunk's text may end with a lone CR whose next byte, a CR, the
+      // chunk holds: that byte is in memory, as it is in the chunk.
+      const std::size_t held = alone ? length : size;
+      auto text = std::make_unique<char[]>(held);
+      std::memcpy(text.get(), data, held);
       const Lines lines{{text.get(), length}, alone};
       if (next_line_start(lines, first) == kNoNextLine) continue;
       for (const FastWay &way : ways) {
