@@ -2,8 +2,14 @@
 # file after its inputs are made and its functions are defined (fail,
 # call_list, pair, run_once, peak; $bin, $tools, $reps, $shapes), runs
 # check_buffered after its own checks, measure_buffered at the end of
-# measure_all, and buffered_peaks beside its peaks. The rows of firmware
-# images, the two programs in a pipe against objcopy, come with them.
+# measure_all, and buffered_peaks beside its peaks. Each row is printed
+# against its goal: packhex within 1.2 of its floor on a 100 MiB dump
+# listing and within 1.5 on each hand-written shape, the dump listing also
+# from 1 MiB to 1 GiB to show how the ratio grows; dumphex within 1.05 of
+# its floor on 16 MiB, 1.1 on 512 KiB, and 1.1 with --addresses and with
+# --addresses --ascii --lf, whose floors write as many bytes. The rows of
+# firmware images, the two programs in a pipe against objcopy, come with
+# them.
 #
 # The buffered floors (bench/dump_floor_buffered.c, pack_floor_buffered.c)
 # write the programs' bytes in the programs' calls but not their text: they
@@ -17,8 +23,20 @@
 # the bytes it gives.
 declare -A buffered_line=(
   [lower]=50:16 [blank]=52:16 [digit]=34:16 [zeros]=146:16 [token]=4:1
-  [ablf]=3:1
+  [ablf]=3:1 [aa]=79:16
 )
+# The shapes of run.sh and the listing of dumphex --addresses --ascii.
+buffered_shapes=("${shapes[@]}" aa)
+
+# The dump listing at 10 MiB and at 1 GiB (lines of big.hex over again),
+# beside small.hex (1 MiB) and big.hex (100 MiB).
+head -n $(((10 << 20) / 50)) big.hex >mid.hex
+{
+  for _ in $(seq 10); do cat big.hex; done
+  head -n $(((1 << 30) / 50 - 10 * 2097152)) big.hex
+} >huge.hex
+# The shapes of dumphex's buffered rows, each with its floor's options.
+dump_shapes=("" "--addresses" "--addresses --ascii --lf")
 
 # Commands are given as one string each and split into words on purpose.
 # same_size "A" "B": the same screen, and outputs of the same size.
@@ -56,13 +74,15 @@ check_buffered() {
   local q s
   echo "checking the buffered floors ..." >&2
   for q in "" -q; do
-    same_size "$bin/dumphex --buffered $q random.bin out" \
-      "$tools/dump_floor_buffered $q random.bin out"
-    same_size "$bin/dumphex --buffered --addresses $q random.bin out" \
-      "$tools/dump_floor_buffered --addresses $q random.bin out"
-    same_size "$bin/packhex --buffered $q small.hex out" \
-      "$tools/pack_floor_buffered $q small.hex out"
-    for s in "${shapes[@]}"; do
+    for d in "${dump_shapes[@]}"; do
+      same_size "$bin/dumphex --buffered $d $q random.bin out" \
+        "$tools/dump_floor_buffered $d $q random.bin out"
+    done
+    for f in small mid; do
+      same_size "$bin/packhex --buffered $q $f.hex out" \
+        "$tools/pack_floor_buffered $q $f.hex out"
+    done
+    for s in "${buffered_shapes[@]}"; do
       same_size "$bin/packhex --buffered $q shape.$s.hex out" \
         "$tools/pack_floor_buffered --line=${buffered_line[$s]} $q shape.$s.hex out"
     done
@@ -74,15 +94,29 @@ check_buffered() {
   cmp -s out unbuffered.out || fail "dumphex --buffered: another listing"
   "$bin/packhex" -q --buffered big.hex out
   cmp -s out big.bin || fail "packhex --buffered: other bytes"
+  for s in "${buffered_shapes[@]}"; do
+    "$bin/packhex" -q --buffered "shape.$s.hex" out
+    "$bin/packhex" -q "shape.$s.hex" unbuffered.out
+    cmp -s out unbuffered.out || fail "packhex --buffered, shape $s: other bytes"
+  done
+  for d in "${dump_shapes[@]}"; do
+    # shellcheck disable=SC2086 # the options, split on purpose
+    "$bin/dumphex" -q --buffered $d r16m.bin out
+    # shellcheck disable=SC2086
+    "$bin/dumphex" -q $d r16m.bin unbuffered.out
+    cmp -s out unbuffered.out || fail "dumphex --buffered $d: another listing"
+  done
+  same_size "$bin/packhex --buffered -q huge.hex out" \
+    "$tools/pack_floor_buffered -q huge.hex out"
   rm -f out unbuffered.out
   if command -v strace >/dev/null; then
-    same_buffered_calls "$bin/dumphex --buffered random.bin out" \
-      "$tools/dump_floor_buffered random.bin out"
-    same_buffered_calls "$bin/dumphex --buffered --addresses random.bin out" \
-      "$tools/dump_floor_buffered --addresses random.bin out"
+    for d in "${dump_shapes[@]}"; do
+      same_buffered_calls "$bin/dumphex --buffered $d random.bin out" \
+        "$tools/dump_floor_buffered $d random.bin out"
+    done
     same_buffered_calls "$bin/packhex --buffered small.hex out" \
       "$tools/pack_floor_buffered small.hex out"
-    for s in "${shapes[@]}"; do
+    for s in "${buffered_shapes[@]}"; do
       same_buffered_calls "$bin/packhex --buffered -q shape.$s.short.hex out" \
         "$tools/pack_floor_buffered --line=${buffered_line[$s]} -q shape.$s.short.hex out"
     done
@@ -125,7 +159,7 @@ measure_images() {
 }
 
 measure_buffered() {
-  local s
+  local s d f i
   local -A label=(
     [lower]="lowercase dump lines"
     [blank]="dump lines, an empty line after each"
@@ -133,26 +167,34 @@ measure_buffered() {
     [zeros]="tokens 000000AB, 16 a line"
     [token]="one token a line"
     [ablf]="one token a line, lower case, LF ends"
+    [aa]="dumphex --addresses --ascii lines"
   )
+  local -a dump_goals=(1.05 1.1 1.1) # of dump_shapes, in turn
+  local -A listing=([small]="1 MiB" [mid]="10 MiB" [huge]="1 GiB")
   pair "dumphex --buffered, 16 MiB file / xxd -p -c16 -u" 0.16 "$reps" \
     "$bin/dumphex --buffered r16m.bin out" "xxd -p -c16 -u r16m.bin out"
-  pair "dumphex --buffered, 16 MiB file / buffered dump floor" 1.25 "$reps" \
-    "$bin/dumphex --buffered r16m.bin out" \
-    "$tools/dump_floor_buffered r16m.bin out"
-  pair "dumphex --buffered, 524272-byte file / buffered dump floor" 1.25 \
+  for i in "${!dump_shapes[@]}"; do
+    d=${dump_shapes[$i]}
+    pair "dumphex --buffered${d:+ $d}, 16 MiB file / buffered dump floor${d:+ $d}" \
+      "${dump_goals[$i]}" "$reps" "$bin/dumphex --buffered $d r16m.bin out" \
+      "$tools/dump_floor_buffered $d r16m.bin out"
+  done
+  pair "dumphex --buffered, 524272-byte file / buffered dump floor" 1.1 \
     "$reps" "$bin/dumphex --buffered random.bin out" \
     "$tools/dump_floor_buffered random.bin out"
-  pair "dumphex --buffered --addresses, 16 MiB file / buffered dump floor --addresses" \
-    1.25 "$reps" "$bin/dumphex --buffered --addresses r16m.bin out" \
-    "$tools/dump_floor_buffered --addresses r16m.bin out"
   pair "packhex --buffered, 100 MiB dump listing / xxd -r -p" 0.10 "$reps" \
     "$bin/packhex --buffered big.hex out" "xxd -r -p big.hex out"
-  pair "packhex --buffered, 100 MiB dump listing / buffered pack floor" 2.0 \
+  pair "packhex --buffered, 100 MiB dump listing / buffered pack floor" 1.2 \
     "$reps" "$bin/packhex --buffered big.hex out" \
     "$tools/pack_floor_buffered big.hex out"
-  for s in "${shapes[@]}"; do
+  for f in small mid huge; do
+    pair "packhex --buffered, ${listing[$f]} dump listing / buffered pack floor" \
+      size "$reps" "$bin/packhex --buffered $f.hex out" \
+      "$tools/pack_floor_buffered $f.hex out"
+  done
+  for s in "${buffered_shapes[@]}"; do
     pair "packhex --buffered, 16 MiB of ${label[$s]} / buffered pack floor" \
-      3.0 "$reps" "$bin/packhex --buffered shape.$s.hex out" \
+      1.5 "$reps" "$bin/packhex --buffered shape.$s.hex out" \
       "$tools/pack_floor_buffered --line=${buffered_line[$s]} shape.$s.hex out"
   done
   measure_images

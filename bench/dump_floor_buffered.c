@@ -11,7 +11,9 @@
 // Nothing is converted: every line written is one precomputed line, as
 // long as the program's. With --addresses each line is as long as the
 // program's with its label ("/", the address's digits, four at least, and
-// ": "), addresses counted from 0, and the end label ("/", digits, ":").
+// ": "), addresses counted from 0, and the end label ("/", digits, ":");
+// with --ascii 20 characters longer (the text, "; |" and "|"), with --lf
+// one shorter.
 #include "floor.h"
 
 #include <stdint.h>
@@ -19,7 +21,7 @@
 enum {
   kRecord = 16,
   kTokens = 3 * kRecord,
-  kLineEnd = 2, // CR LF
+  kText = 3 + kRecord + 1,
   // 64 KiB reads: from 16 KiB to 128 KiB the run takes the same time
   // (writing the listing's pages costs most of it), from 256 KiB on the
   // pieces no longer stay in the processor's second-level cache and it
@@ -27,10 +29,9 @@ enum {
   kReadPiece = 65536,
   kPieceRecords = kReadPiece / kRecord,
   kLongestLabel = 1 + 16 + 2,
-  kLongestLine = kLongestLabel + kTokens + kLineEnd,
   // The program's room for the lines of a piece: its longest line (with
   // the text column) for each record a piece can complete and one more.
-  kProgramLine = kLongestLabel + kTokens + 3 + kRecord + 1 + kLineEnd,
+  kProgramLine = kLongestLabel + kTokens + kText + 2,
   kLinesRoom = (kPieceRecords + 2) * kProgramLine,
 };
 
@@ -42,11 +43,19 @@ static size_t label_length(uint64_t address) {
   return 1 + digits + 2;
 }
 
+// What the lines hold: a label, the text, CR LF or LF.
+struct shape {
+  bool labels, text;
+  size_t line_end;
+};
+
 // The characters of the lines of `records` records from `address` on. A
 // label grows longer once in 64 KiB of addresses at most: the lines of a
 // piece whose first and last labels are as long are all as long.
-static size_t lines_length(bool labels, uint64_t address, size_t records) {
-  size_t unlabelled = (size_t)kTokens + kLineEnd;
+static size_t lines_length(const struct shape *s, uint64_t address,
+                           size_t records) {
+  bool labels = s->labels;
+  size_t unlabelled = (size_t)kTokens + (s->text ? kText : 0) + s->line_end;
   if (!labels) return records * unlabelled;
   if (records == 0) return 0;
   uint64_t last = address + 16 * (uint64_t)(records - 1);
@@ -59,15 +68,26 @@ static size_t lines_length(bool labels, uint64_t address, size_t records) {
 }
 
 int main(int argc, char **argv) {
-  bool labels = argc > 1 && strcmp(argv[1], "--addresses") == 0;
-  if (labels) { // the option out of the way of floor_begin's words
+  struct shape s = {false, false, 2};
+  // The options, out of the way of floor_begin's words.
+  for (;;) {
+    if (argc > 1 && strcmp(argv[1], "--addresses") == 0) {
+      s.labels = true;
+    } else if (argc > 1 && strcmp(argv[1], "--ascii") == 0) {
+      s.text = true;
+    } else if (argc > 1 && strcmp(argv[1], "--lf") == 0) {
+      s.line_end = 1;
+    } else {
+      break;
+    }
     argv[1] = argv[0];
     ++argv;
     --argc;
   }
   struct floor_run r;
-  floor_begin(&r, argc, argv, kRecord,
-              "dump_floor_buffered [--addresses] [-q] INPUT OUTPUT");
+  floor_begin(
+      &r, argc, argv, kRecord,
+      "dump_floor_buffered [--addresses] [--ascii] [--lf] [-q] INPUT OUTPUT");
   floor_announce(&r, "  Программа трансляции двоичных кодов в",
                  "          текстовый формат.");
   floor_open_input(&r);
@@ -77,18 +97,19 @@ int main(int argc, char **argv) {
   if (piece == NULL) floor_fail("malloc");
   char *lines = (char *)piece + kReadPiece + kRecord;
   // The precomputed line: the tokens of a record of 00, and CR LF, in as
-  // much of the room as the longest write takes (the program writes no
-  // more of it either).
-  const size_t used = (size_t)(kPieceRecords + 1) *
-                      (labels ? kLongestLine : kTokens + kLineEnd);
+  // much of the room as the longest write of the shape takes (the program
+  // writes no more of it either).
+  const size_t longest = (size_t)(s.labels ? kLongestLabel : 0) + kTokens +
+                         (size_t)(s.text ? kText : 0) + s.line_end;
+  const size_t used = (size_t)(kPieceRecords + 1) * longest;
   // One line made, then copied, doubling: a loop a byte costs as much as
   // the conversion it stands in for.
-  for (size_t at = 0; at < kTokens + kLineEnd; ++at)
+  for (size_t at = 0; at < kTokens + 2; ++at)
     lines[at] = at == kTokens       ? '\r'
                 : at == kTokens + 1 ? '\n'
                 : at % 3 == 2       ? ' '
                                     : '0';
-  for (size_t made = kTokens + kLineEnd; made < used; made *= 2)
+  for (size_t made = kTokens + 2; made < used; made *= 2)
     memcpy(lines + made, lines, made < used - made ? made : used - made);
   uint64_t address = 0;
   size_t cut = 0; // bytes of a record cut by the last read
@@ -98,15 +119,16 @@ int main(int argc, char **argv) {
     if (n == 0) break;
     size_t records = (cut + (size_t)n) / kRecord;
     cut = (cut + (size_t)n) % kRecord;
-    size_t length = lines_length(labels, address, records);
+    size_t length = lines_length(&s, address, records);
     // Short writes do not happen on regular files; a failure ends the run.
     if (length > 0 && write(r.out, lines, length) != (ssize_t)length)
       floor_fail(r.output);
     address += 16 * (uint64_t)records;
     memmove(piece, piece + records * kRecord, cut);
   }
-  size_t length = cut > 0 ? lines_length(labels, address, 1) : 0;
-  if (labels) length += label_length(address + (cut > 0 ? 16 : 0)) - 1 + 2;
+  size_t length = cut > 0 ? lines_length(&s, address, 1) : 0;
+  if (s.labels)
+    length += label_length(address + (cut > 0 ? 16 : 0)) - 1 + s.line_end;
   if (length > 0 && write(r.out, lines, length) != (ssize_t)length)
     floor_fail(r.output);
   int status = floor_end(&r);

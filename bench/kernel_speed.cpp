@@ -2,12 +2,15 @@
 // takes a line at a time: dumphex's lines of 16 MiB of records,
 // without and with address labels, and packhex's lines of a 100 MiB dump
 // listing (2,097,152 lines of 48 characters and CR LF), split at their
-// line ends or found by a guess of their length. Pieces as a buffered run
+// line ends or found by a guess of their length, and taken by take_lines
+// a chunk at a time with each list of fast ways. Pieces as a buffered run
 // would have them: 64 KiB of records, 64 KiB of bytes pending.
 //   kernel_speed [ROUNDS]   (run pinned: taskset -c N)
 #include "cpu_check.h"
 #include "dump_lines.h"
+#include "dump_lines_avx2.h"
 #include "dump_shaped_line.h"
+#include "fast_ways.h"
 #include "hex_tokens.h"
 #include "line_end_search.h"
 #include "line_label.h"
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,43 @@ std::size_t pack_guessing(const std::string &listing, Shaped shaped) {
   return written + pending.size;
 }
 
+// The listing a chunk of 64 KiB at a time, from its first line start to
+// its last line end, through the one list of fast ways `ways`, as
+// take_lines goes through the processor's: the first way of the list that
+// takes the line at each line start.
+std::size_t pack_chunks(const std::string &listing,
+                        std::span<const FastWay> ways) {
+  PendingBytes pending;
+  grow_pending(pending, kBlock + 4096);
+  std::size_t written = 0;
+  for (std::size_t chunk = 0; chunk < listing.size(); chunk += 65536) {
+    std::string_view text = std::string_view(listing).substr(chunk, 65536);
+    text = text.substr(0, text.rfind('\n') + 1);
+    std::size_t at = text.find('\n') + 1;
+    if (chunk == 0) at = 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    while (at < text.size()) {
+      const Lines lines{text.substr(at), false};
+      const std::size_t end = find_line_end(bytes + at, 0, text.size() - at);
+      char *out = room_for(pending, way_room(lines.text.size()));
+      Taken taken;
+      for (const FastWay &way : ways)
+        if (may_begin(way, bytes[at]) &&
+            (taken = way.take(lines, end, out, kBlock - pending.size)).lines >
+                0)
+          break;
+      if (taken.lines == 0) std::abort(); // every line of it is taken
+      pending.size += taken.bytes;
+      at += taken.characters;
+      if (pending.size >= kBlock) {
+        written += pending.size;
+        pending.size = 0;
+      }
+    }
+  }
+  return written + pending.size;
+}
+
 // The lines alone: the line-end search and the loop, no conversion.
 std::size_t split_only(const std::string &listing) {
   return pack_with(listing, [](std::string_view line, PendingBytes &pending) {
@@ -201,7 +242,8 @@ int main(int argc, char **argv) {
     report(what.c_str(), best_of(rounds, f, check), in, out);
   };
 #ifdef __SSE2__
-  std::printf("SSSE3: %s\n", has_ssse3() ? "yes" : "no");
+  std::printf("SSSE3: %s, AVX2: %s\n", has_ssse3() ? "yes" : "no",
+              has_avx2() ? "yes" : "no");
 #endif
 
   const std::vector<unsigned char> input = random_bytes(kDumpBytes);
@@ -236,6 +278,26 @@ int main(int argc, char **argv) {
         [&] { return dump_labelled(label, input, labelled); }, kDumpBytes,
         dumped + kDumpBytes / kRecordLength * 10);
   }
+#ifdef __SSE2__
+  if (has_avx2())
+    for (bool addresses : {false, true}) {
+      const LineShape shape{addresses, false, "\r\n"};
+      const std::size_t stride = kLineLength + (addresses ? 7 : 0);
+      timed(
+          std::string("dumphex") + (addresses ? " --addresses" : "") +
+              ", AVX2 lines",
+          [&] {
+            std::size_t sum = 0;
+            for (std::size_t at = 0; at < input.size(); at += 65536) {
+              put_dump_lines_avx2(input.data() + at, kPieceRecords, 0, 4,
+                                  stride, shape, labelled.data());
+              sum += static_cast<unsigned char>(labelled[at % 4096]);
+            }
+            return sum;
+          },
+          kDumpBytes, kDumpBytes / kRecordLength * stride);
+    }
+#endif
 
   // The listing of random records, as dumphex writes it.
   const std::vector<unsigned char> packed =
@@ -265,5 +327,12 @@ int main(int argc, char **argv) {
         name + ", length guessed",
         [&] { return pack_guessing(listing, shaped); }, size, out);
   }
+  timed(
+      "packhex, chunks, the ways before AVX2",
+      [&] { return pack_chunks(listing, fast_ways_before_avx2()); }, size, out);
+  if (!fast_ways_avx2().empty())
+    timed(
+        "packhex, chunks, the ways of AVX2",
+        [&] { return pack_chunks(listing, fast_ways_avx2()); }, size, out);
   std::printf("(check %zu)\n", check);
 }

@@ -15,8 +15,9 @@
 # in a folder in /dev/shm, so that no write-back of the disk takes part, and
 # has a pipe as standard output, which bench/measure drains. ON_DISK=1 adds
 # a pass with the output on disk (in TMPDIR, else /var/tmp), each run after
-# a sync. Also prints the peak resident set of packhex on short and long
-# lines.
+# a sync; BUFFERED_ONLY=1 times the rows of --buffered alone
+# (bench/buffered_rows.sh), after all the same checks. Also prints the
+# peak resident set of packhex on short and long lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,7 +30,7 @@ unset LANGUAGE LANG $(compgen -e | grep '^LC_' || true)
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DHEXPAIR_TESTS=OFF \
   >/dev/null
-cmake --build build-release -j"$(nproc)" >/dev/null
+cmake --build build-release -j8 >/dev/null # the machine may be shared
 bin=$root/build-release/bin
 tools=$root/build-release/bench
 measure=$tools/measure
@@ -88,7 +89,12 @@ shape zeros 146 's/\([0-9A-F][0-9A-F]\) /000000\1 /g'
 shape token 64 's/ \r$//; s/ /\r\n/g; s/$/\r/' # one token a line
 shape ablf 48 's/ \r$//; s/ /\n/g; y/ABCDEF/abcdef/' # the same, ab LF
 shapes=(lower blank digit zeros token ablf)
-rm source.bin source.hex
+# Only for --buffered: a listing of dumphex --addresses --ascii, its labels
+# of one width (six digits from 100000h), 79 characters a line.
+"$bin/dumphex" -q --addresses --ascii --origin=100000 source.bin source.aa.hex
+head -n $(((16 << 20) / 79)) source.aa.hex >shape.aa.hex
+head -n 3000 shape.aa.hex >shape.aa.short.hex
+rm source.bin source.hex source.aa.hex
 # What the pack floor must get right besides: comments, labels, lone CR and
 # lone LF, separators that are no blank, empty lines, the end mark.
 for _ in $(seq 200); do
@@ -232,7 +238,8 @@ median() { # reads numbers, one a line
 
 # pair LABEL TARGET PAIRS "A" "B": a warm-up run of each, then PAIRS pairs;
 # one row of the table: medians of A, of B and of A/B, and the verdict
-# (TARGET - for a peer, which has none).
+# (TARGET - for a peer, which has none, and size for a row that shows how
+# a ratio grows with the size of the input, which has none either).
 rows=()
 # shellcheck disable=SC2086
 pair() {
@@ -250,9 +257,11 @@ pair() {
   tb=$(cut -d' ' -f2 pair.times | median)
   r=$(awk '{printf "%.6f\n", $1 / $2}' pair.times | median)
   line=$(printf '| %s | %d | %.5f | %.5f | %.3f | %s |' "$label$pass" "$n" \
-    "$ta" "$tb" "$r" "$target")
+    "$ta" "$tb" "$r" "${target/size/-}")
   if [ "$target" = - ]; then
     line+=" peer |"
+  elif [ "$target" = size ]; then
+    line+=" how it grows |"
   else
     line+=" $(awk -v r="$r" -v t="$target" \
       'BEGIN {print (r <= t) ? "met" : "missed"}') |"
@@ -262,6 +271,10 @@ pair() {
 
 measure_all() {
   local q s
+  if [ "${BUFFERED_ONLY:-0}" = 1 ]; then
+    measure_buffered
+    return
+  fi
   for f in s100 s4k; do
     local size=100-byte
     [ $f = s4k ] && size=4-KiB
@@ -398,10 +411,11 @@ d=$((big - small))
 echo "packhex peak RSS: 1 MiB listing $small KiB, 100 MiB listing $big KiB," \
   "difference $d KiB (target within 1024: $( ((${d#-} <= 1024)) && echo met || echo MISSED))"
 buffered_peaks
+[ "${BUFFERED_ONLY:-0}" = 1 ] && exit 0
 
 # A listing of one line: a line is held whole, and its bytes wait until its
 # end. Data lines of "41 " tokens and a comment line.
-rm -f big.hex big.addr.hex big.bin r16m.bin shape.*
+rm -f big.hex big.addr.hex big.bin r16m.bin shape.* huge.hex
 for mib in 10 50; do
   head -c $((mib << 20)) < <(yes 41 | tr '\n' ' ') >line.hex
   printf '\r\n' >>line.hex

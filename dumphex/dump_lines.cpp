@@ -5,6 +5,8 @@
 #include "dump_lines.h"
 
 #include "ascii_text.h"
+#include "cpu_check.h"
+#include "dump_lines_avx2.h"
 #include "hex_tokens.h"
 #include "line_label.h"
 
@@ -51,6 +53,14 @@ void put_lines_of_one_stride(const unsigned char *records, std::size_t count,
                              std::uint64_t address, std::size_t label,
                              std::size_t stride, const LineShape &shape,
                              char *out) {
+#if HEXPAIR_FAST_PATHS && defined(__SSE2__)
+  // Many lines at once; a line alone, as a record a read makes them, the
+  // ways below make with less to set up.
+  if (count > 1 && has_avx2() &&
+      put_dump_lines_avx2(records, count, address, label > 0 ? label - 3 : 0,
+                          stride, shape, out))
+    return;
+#endif
   if (shape.addresses)
     for (std::size_t r = 0; r < count; ++r)
       put_line_label(address + r * kRecordLength, shape.label_digits,

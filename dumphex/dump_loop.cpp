@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -115,6 +116,19 @@ DumpLines dump_lines_for(const DumpSettings &settings, const Part &part) {
     d.shape.label_digits = listing_label_digits(d.address, listed);
   }
   return d;
+}
+
+// The room of a pass: the line's, reserved at the start, where it fits (a
+// record a read); else one of its own, not filled first, as each of its
+// characters is written before it is read (filling it was a twentieth of a
+// run of 512 KiB with --buffered).
+char *take_room(Run &run, std::size_t size, std::unique_ptr<char[]> &larger) {
+  if (size <= run.line.capacity()) {
+    run.line.resize(size);
+    return run.line.data();
+  }
+  larger = std::make_unique_for_overwrite<char[]>(size);
+  return larger.get();
 }
 
 // The lines made, each ended by the shape's line end, go out as the pace
@@ -292,8 +306,9 @@ int dump_image(Run &run, const DumpSettings &settings, const FileNames &names,
   for (const auto &[address, bytes] : image.spans)
     shape.label_digits = std::max(shape.label_digits,
                                   listing_label_digits(address, bytes.size()));
-  run.line.resize(pass_room(pace, LineCut::records));
-  char *lines = run.line.data() + pass_bytes_room(pace, LineCut::records);
+  std::unique_ptr<char[]> larger;
+  char *lines = take_room(run, pass_room(pace, LineCut::records), larger) +
+                pass_bytes_room(pace, LineCut::records);
   const std::string notes = note_lines(image, shape.line_end);
   write_lines(output, notes, shape.line_end, pace);
   for (const auto &[address, bytes] : image.spans)
@@ -318,11 +333,13 @@ int dump_listing(Run &run, const DumpSettings &settings,
   open_dump_output(files, run, names);
   DumpLines d = dump_lines_for(settings, *part);
   // One room for the run, taken once: within what the program reserves at
-  // its start for the pace of a record a read.
-  run.line.resize(pass_room(pace, d.cut));
-  auto *piece = reinterpret_cast<unsigned char *>(run.line.data());
+  // its start for the pace of a record a read; a larger one, for
+  // --buffered, is not filled first (take_room).
+  std::unique_ptr<char[]> larger;
+  char *room = take_room(run, pass_room(pace, d.cut), larger);
+  auto *piece = reinterpret_cast<unsigned char *>(room);
   unsigned char *old_piece = piece + kHeldRoom + pace.piece;
-  char *lines = run.line.data() + pass_bytes_room(pace, d.cut);
+  char *lines = room + pass_bytes_room(pace, d.cut);
   std::size_t held = 0;         // bytes of a line that the last read cut
   std::size_t old_held = 0;     // the old file's bytes at their offsets
   std::uint64_t old_length = 0; // the old file's bytes read

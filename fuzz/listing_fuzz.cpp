@@ -2,10 +2,13 @@
 // the bytes, the run ends in a defined outcome and writes what the model
 // says, with --check-addresses too; every way through dump-shaped lines
 // takes the same lines and gives for each what the model and take_lines
-// give; and --buffered, over the bytes repeated past two of its chunks,
+// give; every fast way of every list (those of AVX2 too), given the bytes
+// as a chunk and their first line alone, takes whole lines with the rule's
+// bytes; and --buffered, over the bytes repeated past two of its chunks,
 // gives what a run a record at a time gives, with and without the check.
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
+#include "fast_ways.h"
 #include "fuzz_files.h"
 #include "line_end_search.h"
 #include "listing_line.h"
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -78,6 +82,65 @@ void check_dump_shaped_lines(const std::uint8_t *data, std::size_t size) {
     before = end - at;
     at = end + 1;
   }
+}
+
+// What a fast way took from the start of `text`, held to the rule: whole
+// lines, each valid and begun with fewer than `most` bytes written, their
+// count and their bytes.
+void check_taken(std::string_view text, bool alone, const Taken &taken,
+                 const char *out, std::size_t most) {
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  std::string expected;
+  std::size_t at = 0, lines = 0;
+  while (at < taken.characters) {
+    std::size_t end =
+        alone ? text.size() : find_line_end(bytes, at, text.size());
+    std::size_t next = end;
+    if (!alone) {
+      if (end == text.size() || bytes[end] == kEndMark) std::abort();
+      next = end + 1 +
+             (bytes[end] == '\r' && end + 1 < text.size() &&
+              bytes[end + 1] == '\n');
+    }
+    if (next > taken.characters || expected.size() >= most) std::abort();
+    PendingBytes pending;
+    if (line_bytes_by_rule(text.substr(at, end - at), pending)) std::abort();
+    expected += pending_view(pending);
+    ++lines;
+    at = next;
+  }
+  if (lines != taken.lines || expected != std::string_view(out, taken.bytes))
+    std::abort();
+}
+
+// Every fast way of every list on the bytes as a chunk's text (all of them
+// but a last CR), and on their first line alone, each in memory of exactly
+// its size (and the last CR after the text), as take_lines gives them: a
+// whole first line that the way may begin with. `most` comes from the
+// first byte, so that blocks fill.
+void check_fast_ways(const std::uint8_t *data, std::size_t size) {
+  std::size_t n = size > 0 && data[size - 1] == '\r' ? size - 1 : size;
+  const std::size_t most = size > 0 ? 1 + data[0] % 40 : 1;
+  const std::size_t first = find_line_end(data, 0, n);
+  for (std::span<const FastWay> ways :
+       {fast_ways_before_avx2(), fast_ways_avx2()})
+    for (bool alone : {false, true}) {
+      const std::size_t length = alone ? first : n;
+      if (length == 0) continue;
+      // A chunk's text may end with a lone CR whose next byte, a CR, the
+      // chunk holds: that byte is in memory, as it is in the chunk.
+      const std::size_t held = alone ? length : size;
+      auto text = std::make_unique<char[]>(held);
+      std::memcpy(text.get(), data, held);
+      const Lines lines{{text.get(), length}, alone};
+      if (next_line_start(lines, first) == kNoNextLine) continue;
+      for (const FastWay &way : ways) {
+        if (!may_begin(way, data[0])) continue;
+        auto out = std::make_unique<char[]>(way_room(length));
+        Taken taken = way.take(lines, first, out.get(), most);
+        check_taken(lines.text, alone, taken, out.get(), most);
+      }
+    }
 }
 
 // The run makes its output anew: over an existing one a failed run would
@@ -233,6 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_addresses(data, size);
   check_other_forms(data, size);
   check_dump_shaped_lines(data, size);
+  check_fast_ways(data, size);
   check_buffered(data, size);
   return 0;
 }

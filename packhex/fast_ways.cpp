@@ -1,9 +1,12 @@
 // The fast ways and their order: runs of lines of one byte each, runs of
 // dump-shaped lines, then the line shapes of line_shapes.h a line at a
-// time.
+// time; where the processor has AVX2, its ways of fast_ways_avx2.h before
+// those they speed up.
 #include "fast_ways.h"
 
+#include "cpu_check.h"
 #include "dump_shaped_line.h"
+#include "fast_ways_avx2.h"
 #include "hex_digits.h"
 #include "line_shapes.h"
 #include "scanner.h"
@@ -158,9 +161,39 @@ constexpr FastWay kFastWays[] = {
     shape_way<scanned_bytes, kNoCommentFirst, true>(),
 };
 
+#ifdef __SSE2__
+// A way of AVX2 takes the runs of its shape; the lines around them, and
+// the groups of lines it leaves, go on to the ways after it.
+constexpr FastWay kFastWaysAvx2[] = {
+    {kLabelFirst, labelled_dump_line_avx2},
+    {kHexDigitFirst, byte_line_runs_avx2},
+    {kHexDigitFirst, byte_lines},
+    {kHexDigitFirst | kLineEndFirst, dump_line_runs_avx2},
+    {kHexDigitFirst | kLineEndFirst, digit_line_runs_avx2},
+    {kHexDigitFirst | kLineEndFirst, dump_lines},
+    {kZeroFirst, padded_line_runs_avx2},
+    shape_way<fixed_width_bytes, kZeroFirst>(),
+    shape_way<single_spaced_bytes, kHexDigitFirst>(),
+    shape_way<scanned_bytes, kNoCommentFirst, true>(),
+};
+#endif
+
 } // namespace
+
+std::span<const FastWay> fast_ways_before_avx2() {
+  return kFastWays;
+}
+
+std::span<const FastWay> fast_ways_avx2() {
+#ifdef __SSE2__
+  if (has_avx2()) return kFastWaysAvx2;
+#endif
+  return {};
+}
 
 std::span<const FastWay> fast_ways() {
   if (!HEXPAIR_FAST_PATHS) return {};
-  return kFastWays;
+  static const std::span<const FastWay> ways =
+      fast_ways_avx2().empty() ? fast_ways_before_avx2() : fast_ways_avx2();
+  return ways;
 }

@@ -52,6 +52,7 @@ enum FirstByte : std::uint8_t {
   kZeroFirst = 2,      // "0"
   kLineEndFirst = 4,   // CR or LF: an empty line
   kNoCommentFirst = 8, // anything but ";" and "#"
+  kLabelFirst = 16,    // "/"
 };
 
 // The classes of each byte.
@@ -63,7 +64,8 @@ constexpr auto kFirstByteClasses = [] {
     classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
         (hex ? kHexDigitFirst : 0) | (c == '0' ? kZeroFirst : 0) |
         (c == '\r' || c == '\n' ? kLineEndFirst : 0) |
-        (c != ';' && c != '#' ? kNoCommentFirst : 0));
+        (c != ';' && c != '#' ? kNoCommentFirst : 0) |
+        (c == '/' ? kLabelFirst : 0));
   }
   return classes;
 }();
@@ -86,9 +88,16 @@ constexpr std::size_t way_room(std::size_t n) {
 }
 
 // The ways in the order they are tried: each declines a line it does not
-// recognise at a small cost, the cheapest tests first. Empty without
-// HEXPAIR_FAST_PATHS.
+// recognise at a small cost, the cheapest tests first. Those of AVX2 come
+// first where the processor has it, chosen at the first call. Empty
+// without HEXPAIR_FAST_PATHS.
 std::span<const FastWay> fast_ways();
+
+// Each list fast_ways() may give, for the tests and the fuzzer, whatever
+// HEXPAIR_FAST_PATHS says: without the AVX2 ways, and with them (empty
+// where the processor lacks AVX2).
+std::span<const FastWay> fast_ways_before_avx2();
+std::span<const FastWay> fast_ways_avx2();
 
 // What next_line_start gives where no line ends at `end`.
 constexpr std::size_t kNoNextLine = static_cast<std::size_t>(-1);

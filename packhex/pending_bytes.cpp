@@ -2,12 +2,17 @@
 #include "pending_bytes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 void grow_pending(PendingBytes &p, std::size_t needed) {
   std::size_t capacity = std::max(needed, 2 * p.capacity);
-  auto data = std::make_unique_for_overwrite<char[]>(capacity);
-  if (p.size > 0) std::memcpy(data.get(), p.data.get(), p.size);
-  p.data = std::move(data);
+  auto memory =
+      std::make_unique_for_overwrite<char[]>(capacity + kPendingAlignment - 1);
+  const auto at = reinterpret_cast<std::uintptr_t>(memory.get());
+  char *data = memory.get() + (-at & (kPendingAlignment - 1));
+  if (p.size > 0) std::memcpy(data, p.data, p.size);
+  p.memory = std::move(memory);
+  p.data = data;
   p.capacity = capacity;
 }

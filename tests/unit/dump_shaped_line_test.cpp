@@ -5,6 +5,7 @@
 // room.
 #include "cpu_check.h"
 #include "dump_shaped_line.h"
+#include "guarded_page.h"
 #include "listing_line.h"
 #include "listing_model.h"
 
@@ -12,10 +13,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,32 +32,6 @@ std::vector<Way> ways() {
 #endif
   return all;
 }
-
-// A page of memory between two that may not be touched: bytes placed
-// against either end make a way that reads or writes past them fault at
-// once, in every build.
-class GuardedPage {
-public:
-  GuardedPage() {
-    void *map = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) throw std::runtime_error("mmap");
-    base_ = static_cast<char *>(map);
-    mprotect(base_, page_, PROT_NONE);
-    mprotect(base_ + 2 * page_, page_, PROT_NONE);
-  }
-  GuardedPage(const GuardedPage &) = delete;
-  GuardedPage &operator=(const GuardedPage &) = delete;
-  ~GuardedPage() { munmap(base_, 3 * page_); }
-
-  // Room for n bytes, against the start of the page or against its end.
-  char *at_start() const { return base_ + page_; }
-  char *at_end(std::size_t n) const { return base_ + 2 * page_ - n; }
-
-private:
-  std::size_t page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  char *base_ = nullptr;
-};
 
 // The rule, written apart from the code under test.
 bool is_dump_shaped(std::string_view line) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -346,38 +348,47 @@ WayResult try_way(const FastWay &way, const Lines &lines,
   return {true, out.substr(0, t.bytes)};
 }
 
-// Each fast way takes the line with the rule's bytes, or declines it, or
-// is not given it for its first byte; and together they leave only the
-// lines that the rule needs: a comment line, a line with an invalid token,
-// and an empty line read alone.
+// The lists of fast ways the processor may be given: without those of
+// AVX2, and with them where it has AVX2.
+std::vector<std::span<const FastWay>> way_lists() {
+  std::vector<std::span<const FastWay>> lists = {fast_ways_before_avx2()};
+  if (!fast_ways_avx2().empty()) lists.push_back(fast_ways_avx2());
+  return lists;
+}
+
+// Each fast way of each list takes the line with the rule's bytes, or
+// declines it, or is not given it for its first byte; and together they
+// leave only the lines that the rule needs: a comment line, a line with an
+// invalid token, and an empty line read alone.
 void expect_fast_ways_as_the_rule(const std::string &line) {
   PendingBytes by_rule;
   LineFault fault = line_bytes_by_rule(line, by_rule);
-  for (bool alone : {true, false})
-    for (const char *next : kNextLines) {
-      std::string chunk = chunk_of(line, next);
-      // In a chunk, the line and its line end are the whole lines; the
-      // next line's digits lie after them, for a way that reads too far.
-      const std::size_t line_end = alone ? 0 : next[1] == '\n' ? 2 : 1;
-      const Lines lines{
-          std::string_view(chunk).substr(0, line.size() + line_end), alone};
-      bool any = false;
-      for (const FastWay &way : fast_ways()) {
-        WayResult r = try_way(way, lines, line.size(), line_end);
-        ASSERT_FALSE(testing::Test::HasFailure())
-            << testing::PrintToString(line);
-        if (!r.taken) continue;
-        any = true;
-        ASSERT_FALSE(fault)
-            << "taken, but invalid: " << testing::PrintToString(line);
-        ASSERT_EQ(r.bytes, pending_view(by_rule))
-            << testing::PrintToString(line);
+  for (std::span<const FastWay> ways : way_lists())
+    for (bool alone : {true, false})
+      for (const char *next : kNextLines) {
+        std::string chunk = chunk_of(line, next);
+        // In a chunk, the line and its line end are the whole lines; the
+        // next line's digits lie after them, for a way that reads too far.
+        const std::size_t line_end = alone ? 0 : next[1] == '\n' ? 2 : 1;
+        const Lines lines{
+            std::string_view(chunk).substr(0, line.size() + line_end), alone};
+        bool any = false;
+        for (const FastWay &way : ways) {
+          WayResult r = try_way(way, lines, line.size(), line_end);
+          ASSERT_FALSE(testing::Test::HasFailure())
+              << testing::PrintToString(line);
+          if (!r.taken) continue;
+          any = true;
+          ASSERT_FALSE(fault)
+              << "taken, but invalid: " << testing::PrintToString(line);
+          ASSERT_EQ(r.bytes, pending_view(by_rule))
+              << testing::PrintToString(line);
+        }
+        ASSERT_TRUE(any || fault || is_comment_line(line) ||
+                    (alone && line.empty()))
+            << "a valid line left to the rule: " << testing::PrintToString(line)
+            << (alone ? " alone" : " in a chunk");
       }
-      ASSERT_TRUE(any || fault || is_comment_line(line) ||
-                  (alone && line.empty()))
-          << "a valid line left to the rule: " << testing::PrintToString(line)
-          << (alone ? " alone" : " in a chunk");
-    }
 }
 
 void skip_without_fast_ways() {
