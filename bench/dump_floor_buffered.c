@@ -10,7 +10,8 @@
 //
 // Nothing is converted: every line written is one precomputed line, as
 // long as the program's. With --addresses each line is as long as the
-// program's with its label ("/", the address's digits, four at least, and
+// program's with its label ("/", the address's digits, as many as the
+// widest label's where the input is a regular file, four at least, and
 // ": "), addresses counted from 0, and the end label ("/", digits, ":");
 // with --ascii 20 characters longer (the text, "; |" and "|"), with --lf
 // one shorter.
@@ -35,9 +36,12 @@ enum {
   kLinesRoom = (kPieceRecords + 2) * kProgramLine,
 };
 
+// The digits of every label, at least: those of the widest.
+static size_t least_digits = 4;
+
 // The characters of the label of `address`.
 static size_t label_length(uint64_t address) {
-  size_t digits = 4;
+  size_t digits = least_digits;
   while (digits < 16 && address >> (4 * digits) != 0)
     ++digits;
   return 1 + digits + 2;
@@ -93,6 +97,12 @@ int main(int argc, char **argv) {
   floor_open_input(&r);
   floor_check_input(&r);
   floor_open_output(&r);
+  // A regular file's size gives the end label's address, the listing's
+  // widest: the records' bytes, the last one's filler included.
+  if (s.labels && S_ISREG(r.in_st.st_mode)) {
+    uint64_t end = ((uint64_t)r.in_st.st_size + 15) / 16 * 16;
+    least_digits = label_length(end) - 3;
+  }
   unsigned char *piece = malloc(kReadPiece + kRecord + kLinesRoom);
   if (piece == NULL) floor_fail("malloc");
   char *lines = (char *)piece + kReadPiece + kRecord;
