@@ -1,5 +1,5 @@
-// The model follows the README's listing rules, written apart from the
-// program's scanner and file access so that the two can disagree.
+// The model follows the listing rules (packhex(1), the README), written apart
+// from the program's scanner and file access so that the two can disagree.
 #include "listing_model.h"
 
 #include <cstdint>
