@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a given time: run.sh BIN_DIR TARGET SECONDS [WORK]
-# (TARGET is listing, round_trip or wrap). New inputs go to WORK/TARGET, the
+# (TARGET is listing, round_trip, wrap or image). New inputs go to WORK/TARGET, the
 # seeds stay as they are; a crash input lands in WORK as crash-*.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
