@@ -343,7 +343,7 @@ TEST(Lf, LinesEndWithLfAlone) {
 
 // --skip and --length: the part of the input dumped, from a file (which is
 // positioned) and from a pipe (which is read through), the same.
-TEST(Part, SkipAndLengthOnAFileAndOnAPipe) {
+TEST(PartOfTheInput, SkipAndLengthOnAFileAndOnAPipe) {
   const std::string bytes = random_bytes(0x5000, 16);
   struct Case {
     std::vector<std::string> options;
@@ -382,7 +382,7 @@ TEST(Part, SkipAndLengthOnAFileAndOnAPipe) {
 
 // The addresses of a part are its bytes' offsets in the input, unless an
 // origin is given; --exact and the end label apply to the part.
-TEST(Part, AddressesAreOffsetsInTheInput) {
+TEST(PartOfTheInput, AddressesAreOffsetsInTheInput) {
   const std::string bytes = random_bytes(0x5000, 17);
   struct Case {
     std::vector<std::string> options;
@@ -415,7 +415,7 @@ TEST(Part, AddressesAreOffsetsInTheInput) {
 // --skip=-N: the last N bytes of an input that can seek, or all of it;
 // the addresses are the bytes' offsets in the input, also on standard input
 // left where the caller left it, counted from there as --skip=N counts.
-TEST(Part, ASkipFromTheEnd) {
+TEST(PartOfTheInput, ASkipFromTheEnd) {
   const std::string bytes = random_bytes(0x5000, 22);
   struct Case {
     std::vector<std::string> options;
@@ -468,7 +468,7 @@ TEST(Part, ASkipFromTheEnd) {
 
 // A block device is positioned as a file is: its last bytes, at their
 // offsets, the labels as wide as its size.
-TEST(Part, ASkipFromTheEndOfABlockDevice) {
+TEST(PartOfTheInput, ASkipFromTheEndOfABlockDevice) {
   std::string device;
   long long size = 0;
   for (const char *name : {"vda", "sda", "nvme0n1", "xvda", "hda", "mmcblk0",
@@ -510,7 +510,7 @@ TEST(Part, ASkipFromTheEndOfABlockDevice) {
 // An input that cannot seek has no end to count from: refused before the
 // output is made, status 2 and a line on standard error; the screen shows
 // the announcement and nothing after it.
-TEST(Part, ASkipFromTheEndNeedsAnInputThatCanSeek) {
+TEST(PartOfTheInput, ASkipFromTheEndNeedsAnInputThatCanSeek) {
   struct Case {
     const char *name;
     const char *script; // how the input reaches "$@"
@@ -562,7 +562,7 @@ TEST(Part, ASkipFromTheEndNeedsAnInputThatCanSeek) {
 
 // No read goes past the part: an input shared with the next reader, a file
 // or a pipe, is left where the part ends.
-TEST(Part, ASharedInputKeepsItsPlace) {
+TEST(PartOfTheInput, ASharedInputKeepsItsPlace) {
   const std::string bytes = random_bytes(200000, 18);
   struct Case {
     const char *script;
@@ -699,7 +699,7 @@ TEST(DumpOptions, UsageErrors) {
 // column a comment after the bytes and its addresses checked, to the bytes
 // of the part; cut of its text column it is the listing dumped without
 // --ascii.
-TEST(Part, AListingWithEveryNewOptionPacksBackToThePart) {
+TEST(PartOfTheInput, AListingWithEveryNewOptionPacksBackToThePart) {
   const std::string bytes = random_bytes(0x3000, 19);
   TempDir dir;
   write_file(dir / "bin", bytes);
