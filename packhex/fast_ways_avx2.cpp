@@ -580,6 +580,7 @@ HEXPAIR_AVX2 Taken groups_of_lines(const Lines &lines, char *out,
 HEXPAIR_AVX2 Taken dump_line_runs_avx2(const Lines &lines,
                                        std::size_t first_end, char *out,
                                        std::size_t most) {
+  if (lines.alone) return {}; // a run needs a chunk
   const AfterEmpty a = after_empty_lines(lines, first_end);
   Taken t;
   if (a.first_end == 48)
@@ -592,6 +593,7 @@ HEXPAIR_AVX2 Taken dump_line_runs_avx2(const Lines &lines,
 HEXPAIR_AVX2 Taken digit_line_runs_avx2(const Lines &lines,
                                         std::size_t first_end, char *out,
                                         std::size_t most) {
+  if (lines.alone) return {}; // a run needs a chunk
   const AfterEmpty a = after_empty_lines(lines, first_end);
   Taken t;
   if (a.first_end == 32)

@@ -71,12 +71,11 @@ LinesTaken take_other_lines(const Lines &lines, PendingBytes &pending,
   return t;
 }
 
-} // namespace
-
-LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
-                      std::size_t block, const LabelCheck &check) {
-  if (check.dialect != Dialect::hexpair)
-    return take_other_lines(lines, pending, block, check);
+// The lines of a listing of this format. Its one result is built in the
+// caller's place: a copy of it would cost a tenth of a chunk's work at the
+// default pace.
+LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
+                          std::size_t block, const LabelCheck &check) {
   const std::span<const FastWay> ways = fast_ways();
   Regions *const regions = check.regions;
   LinesTaken t;
@@ -148,4 +147,13 @@ LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
   }
   t.characters = at;
   return t;
+}
+
+} // namespace
+
+LinesTaken take_lines(const Lines &lines, PendingBytes &pending,
+                      std::size_t block, const LabelCheck &check) {
+  return check.dialect == Dialect::hexpair
+             ? take_own_lines(lines, pending, block, check)
+             : take_other_lines(lines, pending, block, check);
 }
