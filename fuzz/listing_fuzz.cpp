@@ -114,9 +114,10 @@ void check_taken(std::string_view text, bool alone, const Taken &taken,
 }
 
 // Every fast way of every list on the bytes as a chunk's text (all of them
-// but a last CR), and on their first line alone, each in memory of exactly
-// its size (and the last CR after the text), as take_lines gives them: a
-// whole first line that the way may begin with. `most` comes from the
+// but a last CR), and on their first line alone, with labels judged and
+// free, each in memory of exactly its size (and the last CR after the
+// text), as take_lines gives them: a whole first line that the way may
+// begin with. `most` comes from the
 // first byte, so that blocks fill.
 void check_fast_ways(const std::uint8_t *data, std::size_t size) {
   std::size_t n = size > 0 && data[size - 1] == '\r' ? size - 1 : size;
@@ -132,13 +133,15 @@ void check_fast_ways(const std::uint8_t *data, std::size_t size) {
       const std::size_t held = alone ? length : size;
       auto text = std::make_unique<char[]>(held);
       std::memcpy(text.get(), data, held);
-      const Lines lines{{text.get(), length}, alone};
-      if (next_line_start(lines, first) == kNoNextLine) continue;
-      for (const FastWay &way : ways) {
-        if (!may_begin(way, data[0])) continue;
-        auto out = std::make_unique<char[]>(way_room(length));
-        Taken taken = way.take(lines, first, out.get(), most);
-        check_taken(lines.text, alone, taken, out.get(), most);
+      for (bool labels_free : {false, true}) {
+        const Lines lines{{text.get(), length}, alone, labels_free};
+        if (next_line_start(lines, first) == kNoNextLine) continue;
+        for (const FastWay &way : ways) {
+          if (!may_begin(way, data[0])) continue;
+          auto out = std::make_unique<char[]>(way_room(length));
+          Taken taken = way.take(lines, first, out.get(), most);
+          check_taken(lines.text, alone, taken, out.get(), most);
+        }
       }
     }
 }

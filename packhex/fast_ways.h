@@ -25,6 +25,9 @@
 struct Lines {
   std::string_view text;
   bool alone = false;
+  // No label of these lines is judged (take_lines.h), so that a way may
+  // take lines with label tokens anywhere in a run.
+  bool labels_free = false;
 };
 
 // What a way took from the start of the lines; small enough to come back
@@ -41,7 +44,7 @@ struct Taken {
 // out's bytes undefined, when it does not take the first line. The first
 // line is whole, and ends at `first_end`. A line with a label token is
 // taken only as the first line of the lines given, so that the caller can
-// check that label first.
+// check that label first, unless the lines are `labels_free`.
 using TakeLines = Taken (*)(const Lines &lines, std::size_t first_end,
                             char *out, std::size_t most);
 

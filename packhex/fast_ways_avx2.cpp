@@ -636,11 +636,14 @@ HEXPAIR_AVX2 Taken padded_line_runs_avx2(const Lines &lines,
   }
 }
 
-HEXPAIR_AVX2 Taken labelled_dump_line_avx2(const Lines &lines,
-                                           std::size_t first_end, char *out,
-                                           std::size_t) {
+namespace {
+
+// The bytes of the labelled line that begins the lines and ends at
+// first_end, or kNotTaken.
+HEXPAIR_AVX2 long labelled_line_bytes(const Lines &lines, std::size_t first_end,
+                                      char *out) {
   const unsigned char *t = bytes_of(lines);
-  if (first_end == 0 || t[0] != '/') return {};
+  if (first_end == 0 || t[0] != '/') return kNotTaken;
   std::size_t at = 0;
   if (first_end >= 32) {
     // The separators among the first 32 characters: where the label ends,
@@ -665,15 +668,53 @@ HEXPAIR_AVX2 Taken labelled_dump_line_avx2(const Lines &lines,
   }
   // Sixteen tokens and a comment after them, or tokens to the line's end.
   const std::size_t rest = first_end - at;
-  long got;
-  if (rest >= 48 && (rest == 48 || t[at + 48] == ';')) {
-    got = DumpLine48()(t + at, out) ? 16 : kNotTaken;
-  } else {
-    got = dump_shaped_bytes(lines.text.substr(at, rest), out);
+  if (rest >= 48 && (rest == 48 || t[at + 48] == ';'))
+    return DumpLine48()(t + at, out) ? 16 : kNotTaken;
+  return dump_shaped_bytes(lines.text.substr(at, rest), out);
+}
+
+// The end of the line that begins the lines, as line_end_at finds it, 32
+// characters a test: a labelled line is long, a label, 48 characters of
+// tokens and mostly a comment after them.
+HEXPAIR_AVX2 std::size_t long_line_end(const Lines &lines) {
+  const unsigned char *t = bytes_of(lines);
+  const std::size_t n = lines.text.size();
+  std::size_t from = 0;
+  for (; from + 32 <= n; from += 32) {
+    const __m256i c = load32(t + from);
+    const __m256i ends = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('\r')),
+                        _mm256_cmpeq_epi8(c, _mm256_set1_epi8('\n'))),
+        _mm256_cmpeq_epi8(c, _mm256_set1_epi8(static_cast<char>(kEndMark))));
+    if (const auto bits =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(ends)))
+      return from + static_cast<std::size_t>(std::countr_zero(bits));
   }
-  const std::size_t next = next_line_start(lines, first_end);
-  if (got == kNotTaken || next == kNoNextLine) return {};
-  return {next, 1, static_cast<std::uint32_t>(got)};
+  return find_line_end(t, from, n);
+}
+
+} // namespace
+
+HEXPAIR_AVX2 Taken labelled_dump_line_avx2(const Lines &lines,
+                                           std::size_t first_end, char *out,
+                                           std::size_t most) {
+  Taken t;
+  Lines rest = lines;
+  for (std::size_t end = first_end;;) {
+    const long got = labelled_line_bytes(rest, end, out + t.bytes);
+    const std::size_t next = next_line_start(rest, end);
+    if (got == kNotTaken || next == kNoNextLine || (t.lines > 0 && got == 0))
+      break;
+    t.characters += next;
+    ++t.lines;
+    t.bytes += static_cast<std::uint32_t>(got);
+    rest.text.remove_prefix(next);
+    if (got == 0 || !lines.labels_free || t.bytes >= most ||
+        rest.text.empty() || rest.text[0] != '/')
+      break;
+    end = long_line_end(rest);
+  }
+  return t;
 }
 
 #endif

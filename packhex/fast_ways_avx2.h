@@ -41,7 +41,9 @@ Taken byte_line_runs_avx2(const Lines &lines, std::size_t first_end, char *out,
 // it: the label passed over, one or more separators, then tokens of a dump
 // line (dump_shaped_line.h), perhaps followed by a comment after the
 // sixteenth, such as the text of --ascii. Only the first line of the lines
-// given, whose label the caller checks.
+// given, whose label the caller checks; where the lines are labels_free,
+// the lines of that shape after it too, up to one that gives no byte (an
+// end label, which the caller must see).
 Taken labelled_dump_line_avx2(const Lines &lines, std::size_t first_end,
                               char *out, std::size_t most);
 #endif

@@ -104,7 +104,11 @@ LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
     if (!rest.text.empty()) {
       const auto first = static_cast<unsigned char>(rest.text[0]);
       const std::size_t most = pending.size < block ? block - pending.size : 1;
-      const Lines offered = within_room(rest, next, pending);
+      Lines offered = within_room(rest, next, pending);
+      // As judged() has it for every line of the run: only a line of no
+      // byte, which ends the run, can set end_label.
+      offered.labels_free =
+          !regions || !(regions->checked || regions->end_label);
       char *out = room_for(pending, way_room(offered.text.size()));
       for (const FastWay &way : ways) {
         if (!may_begin(way, first)) continue;
@@ -134,7 +138,8 @@ LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
     at += length;
     t.lines += taken_lines;
     // A byte goes on in a region; a line of an address label and no byte
-    // ends it. A line of a label is a run of its own.
+    // ends it. Such a line is a run of its own: no way takes it after
+    // another line.
     if (regions) {
       if (pending.size > before) {
         bytes_came(*regions);

@@ -184,6 +184,18 @@ TEST(Regions, AGapClosedUpIsToldOnce) {
     EXPECT_TRUE(read_file(dir / "out") == "\xB4\x09\xBA\x55\xAA"
                                           "A");
   }
+  // After labelled lines, which pass in a run where no label is judged,
+  // the end label is still seen, and the gap after it told.
+  write_file(dir / "labelled", "/0000: B4 09\r\n/0002: BA\r\n/0003:\r\n"
+                               "/01FE: 55 AA\r\n/0200:\r\n");
+  for (const char *buffered : {"-q", "--buffered"}) {
+    RunResult r = pack(dir, {"-q", buffered, "labelled", "out"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "labelled:4:1: warning: address label \"/01FE:\" "
+                        "leaves a gap of 01FB bytes after 0003, closed up "
+                        "here; give --fill to fill it\n");
+    EXPECT_TRUE(read_file(dir / "out") == "\xB4\x09\xBA\x55\xAA");
+  }
   // The screen as without the gap; a lower or equal label says nothing.
   RunResult r = pack(dir, {"in", "out"});
   EXPECT_EQ(after_announcement(r.screen), "T");

@@ -106,13 +106,13 @@ struct WayRun {
 
   std::optional<Taken> run(const FastWay &way, std::string_view text,
                            bool alone, std::size_t most, std::size_t gap,
-                           std::string &out) {
+                           std::string &out, bool labels_free = false) {
     const std::size_t n = text.size();
     if (n == 0 || !may_begin(way, static_cast<unsigned char>(text[0])))
       return std::nullopt;
     char *at = texts.at_end(n + gap);
     text.copy(at, n);
-    const Lines lines{{at, n}, alone};
+    const Lines lines{{at, n}, alone, labels_free};
     const std::size_t first_end =
         alone ? n : find_line_end(reinterpret_cast<unsigned char *>(at), 0, n);
     if (next_line_start(lines, first_end) == kNoNextLine) return std::nullopt;
@@ -133,6 +133,7 @@ struct Shape {
   std::function<std::string(std::size_t)> period;
   std::size_t lines_a_step = 1; // the way's group of lines, or 1
   bool first_line_only = false;
+  bool labels_free = false; // the lines as take_lines gives them unjudged
 };
 
 // Every separator but the line ends, in turn.
@@ -211,13 +212,14 @@ std::vector<Shape> shapes() {
     for (std::size_t a = 0; a < after.size(); ++a) {
       const std::string label = labels[l], comment = after[a];
       const std::string gap = l % 2 == 0 ? " " : "\t ";
-      all.push_back(
-          {"a label " + label + ", " + testing::PrintToString(comment),
-           labelled_dump_line_avx2,
-           [=](std::size_t s) {
-             return label + gap + tokens(s, 2, true) + comment + "\r\n";
-           },
-           1, true});
+      auto period = [=](std::size_t s) {
+        return label + gap + tokens(s, 2, true) + comment + "\r\n";
+      };
+      const std::string name =
+          "a label " + label + ", " + testing::PrintToString(comment);
+      all.push_back({name, labelled_dump_line_avx2, period, 1, true});
+      all.push_back({name + ", labels free", labelled_dump_line_avx2, period, 1,
+                     false, true});
     }
   return all;
 }
@@ -266,8 +268,8 @@ TEST(FastWaysAvx2, EveryLineOfARunFromEveryAlignment) {
     ASSERT_GT(all, 0u) << shape.name;
     for (std::size_t gap = 0; gap < 32; ++gap) {
       std::string out;
-      std::optional<Taken> t =
-          runs.run(listed(shape.take), text, false, 1 << 20, gap, out);
+      std::optional<Taken> t = runs.run(listed(shape.take), text, false,
+                                        1 << 20, gap, out, shape.labels_free);
       ASSERT_TRUE(t) << described(shape, text);
       ASSERT_TRUE(as_the_rule(text, false, *t, out, 1 << 20))
           << described(shape, text) << ", " << gap << " before the guard";
@@ -286,8 +288,8 @@ TEST(FastWaysAvx2, NoLineOnceABlockIsFull) {
     const std::string text = run_text(shape);
     for (std::size_t most = 1; most <= 100; ++most) {
       std::string out;
-      std::optional<Taken> t =
-          runs.run(listed(shape.take), text, false, most, 0, out);
+      std::optional<Taken> t = runs.run(listed(shape.take), text, false, most,
+                                        0, out, shape.labels_free);
       ASSERT_TRUE(t && as_the_rule(text, false, *t, out, most))
           << described(shape, text) << ", most " << most;
       ASSERT_EQ(t->lines, lines_to_take(shape, text, most))
@@ -326,8 +328,8 @@ TEST(FastWaysAvx2, EveryByteAtEveryPlace) {
                           0, changed.find_first_of(std::string("\r\n\x1a", 3)))
                     : std::string_view(changed);
           std::string out;
-          std::optional<Taken> t =
-              runs.run(way, given, alone, 1 << 20, at % 32, out);
+          std::optional<Taken> t = runs.run(way, given, alone, 1 << 20, at % 32,
+                                            out, shape.labels_free);
           if (!t) continue;
           ++cases;
           ASSERT_TRUE(as_the_rule(given, alone, *t, out, 1 << 20))
@@ -341,6 +343,35 @@ TEST(FastWaysAvx2, EveryByteAtEveryPlace) {
   }
   EXPECT_GT(cases, 0u);
   EXPECT_GT(taken_whole, 0u); // a change that keeps the shape keeps the run
+}
+
+// Where labels are free, a run of labelled lines ends before a line that
+// gives no byte (an end label, a name, a comment), which take_lines must
+// see alone, and before a line without a label.
+TEST(FastWaysAvx2, ARunOfLabelledLinesEndsBeforeALineWithoutBytes) {
+  if (!has_avx2())
+    GTEST_SKIP() << "the processor lacks AVX2: its ways stay unused";
+  const std::string line =
+      "/0100: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ; |text|\r\n";
+  const std::vector<std::pair<std::string, std::uint32_t>> cases = {
+      {line + line + "/0120:\r\n" + line, 2},
+      {line + "/0110: ; a comment\r\n" + line, 1},
+      {line + "/name:\r\n" + line, 1},
+      {line + line + "41 42\r\n" + line, 2},
+      {"/0100:\r\n" + line, 1},             // the first line taken, and alone
+      {"/0100: ; a comment\r\n" + line, 0}, // left to the rule
+      {line + line + line + "; the end\r\n", 3},
+  };
+  WayRun runs;
+  for (const auto &[text, lines] : cases) {
+    std::string out;
+    std::optional<Taken> t = runs.run(listed(labelled_dump_line_avx2), text,
+                                      false, 1 << 20, 0, out, true);
+    ASSERT_TRUE(t) << testing::PrintToString(text);
+    EXPECT_EQ(t->lines, lines) << testing::PrintToString(text);
+    EXPECT_TRUE(as_the_rule(text, false, *t, out, 1 << 20))
+        << testing::PrintToString(text);
+  }
 }
 
 #endif
