@@ -19,7 +19,8 @@ Lines within_room(const Lines &rest, std::size_t first_next,
   std::size_t fits = room > way_room(0) ? 2 * (room - way_room(0)) - 1 : 0;
   std::size_t n = std::max(fits, first_next);
   if (n < rest.text.size() && rest.text[n - 1] == '\r') --n;
-  return {rest.text.substr(0, std::max(n, first_next)), false};
+  return {rest.text.substr(0, std::max(n, first_next)), false,
+          rest.labels_free};
 }
 
 // Whether the line's label is looked at before it is taken: every one where
@@ -78,11 +79,14 @@ LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
                           std::size_t block, const LabelCheck &check) {
   const std::span<const FastWay> ways = fast_ways();
   Regions *const regions = check.regions;
+  // No label is judged (judged() below) until a line of no byte, which
+  // ends a run, sets end_label.
+  bool labels_free = !regions || !(regions->checked || regions->end_label);
   LinesTaken t;
   std::size_t at = 0;
   while (lines.alone ? t.lines == 0
                      : pending.size < block && at < lines.text.size()) {
-    const Lines rest{lines.text.substr(at), lines.alone};
+    const Lines rest{lines.text.substr(at), lines.alone, labels_free};
     // The first line, found once: the run stops at one that is not whole.
     const std::size_t end =
         rest.alone ? rest.text.size() : line_end_at(rest, 0);
@@ -104,11 +108,7 @@ LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
     if (!rest.text.empty()) {
       const auto first = static_cast<unsigned char>(rest.text[0]);
       const std::size_t most = pending.size < block ? block - pending.size : 1;
-      Lines offered = within_room(rest, next, pending);
-      // As judged() has it for every line of the run: only a line of no
-      // byte, which ends the run, can set end_label.
-      offered.labels_free =
-          !regions || !(regions->checked || regions->end_label);
+      const Lines offered = within_room(rest, next, pending);
       char *out = room_for(pending, way_room(offered.text.size()));
       for (const FastWay &way : ways) {
         if (!may_begin(way, first)) continue;
@@ -146,7 +146,10 @@ LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
       } else if (may_have_label(line)) {
         std::optional<std::uint64_t> label =
             judged_here ? t.label.address : line_label_address(line);
-        if (label) region_ended_at(*regions, *label);
+        if (label) {
+          region_ended_at(*regions, *label);
+          labels_free = false;
+        }
       }
     }
   }
