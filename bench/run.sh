@@ -256,7 +256,8 @@ pair() {
   ta=$(cut -d' ' -f1 pair.times | median)
   tb=$(cut -d' ' -f2 pair.times | median)
   r=$(awk '{printf "%.6f\n", $1 / $2}' pair.times | median)
-  line=$(printf '| %s | %d | %.5f | %.5f | %.3f | %s |' "$label$pass" "$n" \
+  # A pipe in the label is escaped, so that the row keeps its cells.
+  line=$(printf '| %s | %d | %.5f | %.5f | %.3f | %s |' "${label//|/\\|}$pass" "$n" \
     "$ta" "$tb" "$r" "${target/size/-}")
   if [ "$target" = - ]; then
     line+=" peer |"
