@@ -638,14 +638,11 @@ HEXPAIR_AVX2 Taken padded_line_runs_avx2(const Lines &lines,
 
 namespace {
 
-// The bytes of the labelled line that begins the lines and ends at
-// first_end, or kNotTaken.
-HEXPAIR_AVX2 long labelled_line_bytes(const Lines &lines, std::size_t first_end,
-                                      char *out) {
-  const unsigned char *t = bytes_of(lines);
-  if (first_end == 0 || t[0] != '/') return kNotTaken;
-  std::size_t at = 0;
-  if (first_end >= 32) {
+// Where the tokens of a line that ends at `end` begin, past its label
+// token and the separators after it; 0 for a line without a label token.
+HEXPAIR_AVX2 std::size_t tokens_start(const unsigned char *t, std::size_t end) {
+  if (end == 0 || t[0] != '/') return 0;
+  if (end >= 32) {
     // The separators among the first 32 characters: where the label ends,
     // and the first token after it.
     const __m256i chars = load32(t);
@@ -657,20 +654,22 @@ HEXPAIR_AVX2 long labelled_line_bytes(const Lines &lines, std::size_t first_end,
         label_end < 32
             ? static_cast<unsigned>(std::countr_zero(~separators >> label_end))
             : 0;
-    if (label_end + after < 32) at = label_end + after;
+    if (label_end + after < 32) return label_end + after;
   }
-  if (at == 0) { // a label or separators longer than the 32 held
-    at = 1;
-    while (at < first_end && !is_separator(t[at]))
-      ++at;
-    while (at < first_end && is_separator(t[at]))
-      ++at;
-  }
-  // Sixteen tokens and a comment after them, or tokens to the line's end.
-  const std::size_t rest = first_end - at;
-  if (rest >= 48 && (rest == 48 || t[at + 48] == ';'))
-    return DumpLine48()(t + at, out) ? 16 : kNotTaken;
-  return dump_shaped_bytes(lines.text.substr(at, rest), out);
+  // A label or separators longer than the 32 held.
+  std::size_t at = 1;
+  while (at < end && !is_separator(t[at]))
+    ++at;
+  while (at < end && is_separator(t[at]))
+    ++at;
+  return at;
+}
+
+// Whether the tokens from `at` are those of a dump line, sixteen, then a
+// comment or the line's end.
+bool sixteen_tokens(const unsigned char *t, std::size_t at, std::size_t end) {
+  const std::size_t rest = end - at;
+  return rest >= 48 && (rest == 48 || t[at + 48] == ';');
 }
 
 // The end of the line that begins the lines, as line_end_at finds it, 32
@@ -698,17 +697,42 @@ HEXPAIR_AVX2 std::size_t long_line_end(const Lines &lines) {
 HEXPAIR_AVX2 Taken labelled_dump_line_avx2(const Lines &lines,
                                            std::size_t first_end, char *out,
                                            std::size_t most) {
+  const DumpLine48 line;
   Taken t;
   Lines rest = lines;
   for (std::size_t end = first_end;;) {
-    const long got = labelled_line_bytes(rest, end, out + t.bytes);
+    const unsigned char *a = bytes_of(rest);
+    const std::size_t at = tokens_start(a, end);
     const std::size_t next = next_line_start(rest, end);
-    if (got == kNotTaken || next == kNoNextLine || (t.lines > 0 && got == 0))
-      break;
-    t.characters += next;
-    ++t.lines;
+    if (at == 0 || next == kNoNextLine) break;
+    long got = kNotTaken;
+    std::size_t characters = next;
+    std::uint32_t count = 1;
+    if (sixteen_tokens(a, at, end)) {
+      // A labelled dump line after it, begun below `most`: both a step.
+      if (lines.labels_free && t.bytes + 16 < most && next < rest.text.size() &&
+          a[next] == '/') {
+        const Lines second{rest.text.substr(next), false, true};
+        const std::size_t end2 = long_line_end(second);
+        const std::size_t next2 = next_line_start(second, end2);
+        const std::size_t at2 = tokens_start(a + next, end2);
+        if (next2 != kNoNextLine && at2 != 0 &&
+            sixteen_tokens(a + next, at2, end2) &&
+            line.pair(a + at, a + next + at2, out + t.bytes)) {
+          got = 32;
+          characters = next + next2;
+          count = 2;
+        }
+      }
+      if (got == kNotTaken) got = line(a + at, out + t.bytes) ? 16 : kNotTaken;
+    } else {
+      got = dump_shaped_bytes(rest.text.substr(at, end - at), out + t.bytes);
+    }
+    if (got == kNotTaken || (t.lines > 0 && got == 0)) break;
+    t.characters += characters;
+    t.lines += count;
     t.bytes += static_cast<std::uint32_t>(got);
-    rest.text.remove_prefix(next);
+    rest.text.remove_prefix(characters);
     if (got == 0 || !lines.labels_free || t.bytes >= most ||
         rest.text.empty() || rest.text[0] != '/')
       break;
