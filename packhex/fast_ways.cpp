@@ -80,8 +80,8 @@ bool begins_dump_shaped(std::string_view rest) {
 // before, or the one before that, is tried first: the conversion never
 // takes a span that holds a line end, so where it takes the span and a CR
 // or LF follows, that is the line, found without a search for its end.
-Taken dump_lines(const Lines &lines, std::size_t first_end, char *out,
-                 std::size_t most) {
+Taken dump_shaped_lines(const Lines &lines, std::size_t first_end, char *out,
+                        std::size_t most) {
   const std::string_view text = lines.text;
   const std::size_t n = text.size();
   std::size_t at = 0, count = 0, bytes = 0;
@@ -155,7 +155,7 @@ constexpr FastWay shape_way() {
 
 constexpr FastWay kFastWays[] = {
     {kHexDigitFirst, byte_lines},
-    {kHexDigitFirst | kLineEndFirst, dump_lines},
+    {kHexDigitFirst | kLineEndFirst, dump_shaped_lines},
     shape_way<fixed_width_bytes, kZeroFirst>(),
     shape_way<single_spaced_bytes, kHexDigitFirst>(),
     shape_way<scanned_bytes, kNoCommentFirst, true>(),
@@ -170,7 +170,7 @@ constexpr FastWay kFastWaysAvx2[] = {
     {kHexDigitFirst, byte_lines},
     {kHexDigitFirst | kLineEndFirst, dump_line_runs_avx2},
     {kHexDigitFirst | kLineEndFirst, digit_line_runs_avx2},
-    {kHexDigitFirst | kLineEndFirst, dump_lines},
+    {kHexDigitFirst | kLineEndFirst, dump_shaped_lines},
     {kZeroFirst, padded_line_runs_avx2},
     shape_way<fixed_width_bytes, kZeroFirst>(),
     shape_way<single_spaced_bytes, kHexDigitFirst>(),

@@ -23,10 +23,14 @@ Lines within_room(const Lines &rest, std::size_t first_next,
           rest.labels_free};
 }
 
-// Whether the line's label is looked at before it is taken: every one where
-// labels are checked; unchecked, only one that may close up a gap.
+// Whether labels are looked at before their lines are taken: every one
+// where labels are checked; unchecked, only one that may close up a gap.
+bool labels_judged(const Regions *r) {
+  return r && (r->checked || r->end_label);
+}
+
 bool judged(const Regions *r, std::string_view line) {
-  return r && (r->checked || r->end_label) && may_have_label(line);
+  return labels_judged(r) && may_have_label(line);
 }
 
 // The lines of another tool's listing, a line at a time by its form, each
@@ -79,9 +83,9 @@ LinesTaken take_own_lines(const Lines &lines, PendingBytes &pending,
                           std::size_t block, const LabelCheck &check) {
   const std::span<const FastWay> ways = fast_ways();
   Regions *const regions = check.regions;
-  // No label is judged (judged() below) until a line of no byte, which
-  // ends a run, sets end_label.
-  bool labels_free = !regions || !(regions->checked || regions->end_label);
+  // No label is judged until a line of no byte, which ends a run, sets
+  // end_label.
+  bool labels_free = !labels_judged(regions);
   LinesTaken t;
   std::size_t at = 0;
   while (lines.alone ? t.lines == 0
